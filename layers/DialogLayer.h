@@ -1,0 +1,93 @@
+// The abstract dialog layer. A dialog's behaviour (fields, countdowns, card
+// watch, keypad sums, reader exchanges) is a DialogLogic: plain portable code
+// that reacts to opening, timer messages and commands. A view (the Win32
+// dialog, the terminal of the Linux host, the scripted user of the tests)
+// only draws what the logic tells its DialogSurface and forwards the user's
+// clicks and keys as commands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kova {
+
+enum class DialogClass {
+    CTwoReaderShow,
+    CTWOREADERSHOW1,
+    CTwoReaderShowN,
+    CTransferDlg,
+    CTransferDlgNew,
+    CInputDlg,
+    CDoApplyTACDlg,
+    CDoApplyTACDlg1,
+    CDoApplyTACDlg151,
+    CDoApplyTACDlg152,
+    CDoApplyTACDlg251,
+    CDoApplyTACDlg252,
+};
+
+const char* DialogClassName(DialogClass c);
+
+// Command identifiers every dialog knows: Enter and Escape (or closing the
+// window) arrive as these.
+inline constexpr int kCommandOk = 1;
+inline constexpr int kCommandCancel = 2;
+
+// RGB as 0x00BBGGRR, the Win32 COLORREF layout.
+using Colour = std::uint32_t;
+constexpr Colour Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return static_cast<Colour>(r) | (static_cast<Colour>(g) << 8) | (static_cast<Colour>(b) << 16);
+}
+
+// How the view paints one static text.
+struct StaticColours {
+    Colour text;
+    // Background: the button-face colour when true, else the dialog's.
+    bool buttonFaceBackground;
+};
+
+// What a view offers to the logic while the dialog is open. Texts are 8-bit in
+// the ANSI code page.
+class DialogSurface {
+public:
+    virtual ~DialogSurface() = default;
+    virtual void SetTitle(const std::string& text) = 0;
+    virtual void SetItemText(int controlId, const std::string& text) = 0;
+    virtual void ShowItem(int controlId, bool visible) = 0;
+    virtual void EnableItem(int controlId, bool enabled) = 0;
+    // Owner-drawn bitmap button: which bitmap resource it shows.
+    virtual void SetButtonBitmap(int controlId, int bitmapId) = 0;
+    virtual void StartTimer(int timerId, std::uint32_t periodMs) = 0;
+    virtual void StopTimer(int timerId) = 0;
+    // Ends the modal run with `result`; the view closes after the handler
+    // that called it returns.
+    virtual void End(std::int32_t result) = 0;
+    // A modal message box owned by the dialog, OK button only.
+    virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+};
+
+class DialogLogic {
+public:
+    virtual ~DialogLogic() = default;
+    virtual DialogClass Class() const = 0;
+    // The dialog template resource the view builds the window from.
+    virtual int TemplateId() const = 0;
+    virtual void OnOpen(DialogSurface& surface) = 0;
+    virtual void OnTimer(int timerId, DialogSurface& surface) = 0;
+    virtual void OnCommand(int commandId, DialogSurface& surface) = 0;
+    // The colours of a static text, or nothing for the default colours.
+    virtual std::optional<StaticColours> ColoursOf(int /*controlId*/) const { return std::nullopt; }
+};
+
+class DialogLayer {
+public:
+    virtual ~DialogLayer() = default;
+    // Runs the dialog modally with the active window as parent and returns
+    // the value it ended with.
+    virtual std::int32_t RunModal(DialogLogic& dialog) = 0;
+    // A message box without owner window, OK button only.
+    virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+};
+
+}  // namespace kova

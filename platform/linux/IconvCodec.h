@@ -1,0 +1,24 @@
+// The ANSI code page on Linux: iconv with the Windows code page (CP950 by
+// default).
+#pragma once
+
+#include <string>
+
+#include "layers/AnsiCodec.h"
+
+namespace kova {
+
+class IconvCodec final : public AnsiCodec {
+public:
+    explicit IconvCodec(std::string codePageName);
+    std::string ToAnsi(std::u16string_view wide) const override;
+    std::u16string FromAnsi(std::string_view ansi) const override;
+
+private:
+    std::string codePage_;
+};
+
+// The codec for the build's ANSI code page; installs it as the process codec.
+const AnsiCodec& InstallPlatformCodec();
+
+}  // namespace kova
