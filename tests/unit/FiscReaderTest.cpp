@@ -2,6 +2,7 @@
 // and the steering tests use: forced answers, the log, restoring the card.
 #include <gtest/gtest.h>
 
+#include "platform/memory/InMemoryCardLayer.h"
 #include "tests/unit/FiscCardTestSupport.h"
 #include "tools/fisc-card/Steering.h"
 
@@ -199,6 +200,38 @@ TEST(FiscCardSteering, TextCommandsSteerTheCard) {
                        "reader> 00 20 00 10 08 12 34 FF FF FF FF FF FF\nreader< 90 00\n"),
               std::string::npos)
         << log;
+}
+
+// The card behind the in-memory reader: the connection's reset reaches it.
+TEST(FiscCardInMemoryReader, AResetDisconnectForgetsTheVerifiedPin) {
+    auto card = std::make_shared<FiscCard>(SampleCard("normal.card"));
+    InMemoryCardLayer reader;
+    reader.AddReader("Reader0");
+    reader.Insert("Reader0", card);
+    ScardContext context = 0;
+    ASSERT_EQ(reader.EstablishContext(scard::kScopeUser, context), 0);
+    const auto connect = [&] {
+        ScardHandle handle = 0;
+        std::uint32_t protocol = 0;
+        EXPECT_EQ(reader.Connect(context, "Reader0", scard::kShareExclusive, scard::kProtocolT1, handle, protocol), 0);
+        return handle;
+    };
+    const auto transmit = [&](ScardHandle handle, const char* hex) {
+        const Bytes apdu = *ParseHex(hex);
+        std::uint8_t recv[272];
+        std::uint32_t length = sizeof recv;
+        EXPECT_EQ(reader.Transmit(handle, SendHeader{scard::kProtocolT1}, apdu.data(),
+                                  static_cast<std::uint32_t>(apdu.size()), recv, length), 0);
+        return ToHex(std::span(recv, length), true);
+    };
+    ScardHandle h = connect();
+    EXPECT_EQ(transmit(h, "00 A4 04 00 08 A0 00 00 01 72 95 00 01 00"), "90 00");
+    EXPECT_EQ(transmit(h, kVerify1234), "90 00");
+    EXPECT_EQ(reader.Disconnect(h, scard::kResetCard), 0);
+    h = connect();
+    EXPECT_EQ(transmit(h, "00 A4 04 00 08 A0 00 00 01 72 95 00 01 00"), "90 00");
+    EXPECT_EQ(transmit(h, kInquiryTac), "66 10");
+    EXPECT_EQ(card->Log().size(), 4u);
 }
 
 }  // namespace
