@@ -59,6 +59,7 @@ bool VpcdLink::Connect(std::uint16_t port, std::string* error) {
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     fd_ = fd;
+    seen_ = false;
     QuickAck();
     return true;
 }
@@ -106,9 +107,12 @@ bool VpcdLink::ServeOne(SimCard& card) {
     if (message.size() == 1) {
         bool ok = true;
         switch (static_cast<Control>(message[0])) {
-            case Control::PowerOn:
+            case Control::PowerOn: card.Reset(); break;
             case Control::Reset: card.Reset(); break;
-            case Control::GetAtr: ok = WriteMessage(AtrForVpcd(card.Atr())); break;
+            case Control::GetAtr:
+                ok = WriteMessage(AtrForVpcd(card.Atr()));
+                seen_ = true;
+                break;
             case Control::PowerOff: break;
             default: break;  // unknown control bytes are ignored
         }

@@ -39,6 +39,9 @@ public:
     bool Connect(std::uint16_t port, std::string* error = nullptr);
     void Close();
     bool Connected() const { return fd_ >= 0; }
+    // pcscd has taken the card in since the connection: its poll read the
+    // ATR (vpcd asks for it when it finds a card).
+    bool SeenByReader() const { return seen_; }
     int Fd() const { return fd_; }
 
     // Reads one message from vpcd and answers it through `card`. False when
@@ -51,6 +54,7 @@ public:
     // The next command APDU is answered with exactly these bytes (any
     // length, even none) instead of the card's answer.
     void AnswerNextRaw(Bytes response) { rawNext_ = std::move(response); }
+    void ClearRaw() { rawNext_.reset(); }
     // Called with every command that reached the link and what was sent
     // back (nullopt: no answer, the connection was closed).
     void SetObserver(std::function<void(const Bytes&, const std::optional<Bytes>&)> observer) {
@@ -63,6 +67,7 @@ private:
     void QuickAck();
 
     int fd_ = -1;
+    bool seen_ = false;
     Failure failNext_ = Failure::None;
     std::optional<Bytes> rawNext_;
     std::function<void(const Bytes&, const std::optional<Bytes>&)> observer_;

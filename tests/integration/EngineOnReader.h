@@ -1,0 +1,35 @@
+// The engine's reader and card members over a bench: one set of test bodies
+// (EngineOnReaderTest.cpp), instantiated once per card layer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/CardEngine.h"
+#include "engine/MemberTable.h"
+#include "platform/memory/ScriptedDialogLayer.h"
+#include "tests/integration/Bench.h"
+
+namespace kova::bench {
+
+class EngineOnReader : public ::testing::TestWithParam<BenchKind> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A context, the card reader's name, ConnectCard; asserts success.
+    void ConnectTheCard();
+    std::string Text(const char* property);
+    std::string ErrorInfo() { return engine->GetErrorInfo().Utf8(); }
+    void SetReaderName(const std::string& name) { engine->PutReaderName(kova::Text::FromUtf8(name)); }
+
+    Bench* bench = nullptr;
+    ScriptedDialogLayer dialogs;
+    ProcessState process;
+    std::optional<CardEngine> engine;
+};
+
+std::string BenchName(const ::testing::TestParamInfo<BenchKind>& info);
+
+}  // namespace kova::bench
