@@ -3,7 +3,7 @@
 #include "card/RecordFields.h"
 #include "engine/ResultCodes.h"
 #include "platform/linux/IconvCodec.h"
-#include "tests/unit/MiniFiscCard.h"
+#include "tests/unit/CardFixture.h"
 
 namespace kova::test {
 namespace {

@@ -53,9 +53,10 @@ public:
     // Answers one command instead of the card (a status word set from outside).
     std::function<std::optional<Bytes>(const Bytes&)> intercept;
 
-    // Answer `sw` to the command whose first four bytes are `header`.
-    void AnswerTo(std::string_view header, std::string_view sw) {
-        const Bytes h = FromHex(header), answer = FromHex(sw);
+    // Answers `answerHex` (data and status word) to the command whose first
+    // bytes are `header`.
+    void AnswerTo(std::string_view header, std::string_view answerHex) {
+        const Bytes h = FromHex(header), answer = FromHex(answerHex);
         intercept = [h, answer](const Bytes& apdu) -> std::optional<Bytes> {
             if (apdu.size() >= 4 && std::equal(h.begin(), h.end(), apdu.begin())) return answer;
             return std::nullopt;
@@ -125,26 +126,6 @@ private:
         return data;
     }
     std::string selected_;
-};
-
-// An engine with one reader holding `card`, connected the way ConnectCard
-// leaves it (exclusive, T=1).
-struct CardFixture {
-    TestEngine t;
-    std::shared_ptr<MiniFiscCard> card = std::make_shared<MiniFiscCard>();
-    static constexpr const char* kReader = "Plain Reader 0";
-
-    CardFixture() : CardFixture(kReader) {}
-    explicit CardFixture(const std::string& reader) {
-        t.card.AddReader(reader);
-        t.card.Insert(reader, card);
-        t.card.EstablishContext(scard::kScopeUser, t.process.SCardContext);
-        t.card.Connect(t.process.SCardContext, reader, scard::kShareExclusive, scard::kProtocolT1,
-                       t.process.CardHandle, t.engine.ActiveProtocol);
-        t.process.ReaderName = Text::FromAnsi(reader);
-        card->seen.clear();
-    }
-    CardEngine& engine() { return t.engine; }
 };
 
 }  // namespace kova::test
