@@ -44,6 +44,8 @@ inline Bytes Record(std::initializer_list<Bytes> fields) {
 
 class MiniFiscCard : public SimCard {
 public:
+    MiniFiscCard() { files["00C2"]; }  // the PIN file, written by WRITE RECORD 1
+
     std::map<std::string, std::map<int, Bytes>> files;  // fid -> record number -> record
     Bytes cardNumber = FromHex("0102030405060708090A0B0C0D0E0F10");
     Bytes pinBlock = FromHex("1234FFFFFFFFFFFF");

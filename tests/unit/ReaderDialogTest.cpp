@@ -215,7 +215,6 @@ TEST_F(ReaderDialogTest, PinDialogChangesOnlyAfterTheOldPinPassedAndWipesBoth) {
         dialog.PIN = PinCharacters(Text::Ascii(c.oldPin));
         dialog.NewPIN = PinCharacters(Text::Ascii("567890"));
         dialog.ChangeFlag = 1;
-        f.card->files["00C2"][1] = {};
         f.engine().Transmit("00", "A4", "02", "00", "02", "00C2", nullptr);
         f.card->seen.clear();
         EXPECT_EQ(f.t.dialogs.RunModal(dialog), c.result);
