@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "card/HexText.h"
+#include "pcsc/HexText.h"
 #include "crypto/SecureWipe.h"
 
 namespace kova {
@@ -44,19 +44,15 @@ void ApduText::Wipe() { SecureWipe(this, sizeof *this); }
 std::uint32_t BuildCommandApdu(const char* cla, const char* ins, const char* p1, const char* p2, const char* lc,
                                const char* data, const char* le, std::span<std::uint8_t> out) {
     if (out.size() < kMaxCommandApdu) throw std::length_error("command buffer too small");
+    const auto view = [](const char* text) { return text ? std::string_view(text) : std::string_view(); };
     std::uint32_t n = 0;
-    for (const char* header : {cla, ins, p1, p2}) out[n++] = TakeHexByte(header);
+    for (const char* header : {cla, ins, p1, p2}) out[n++] = HexByteAt(view(header), 0);
     if (lc != nullptr) {
-        const char* lcText = lc;
-        const std::uint8_t count = TakeHexByte(lcText);
+        const std::uint8_t count = HexByteAt(view(lc), 0);
         out[n++] = count;
-        const char* digits = data;
-        for (unsigned i = 0; i < count; ++i) out[n++] = TakeHexByte(digits);
+        for (std::size_t i = 0; i < count; ++i) out[n++] = HexByteAt(view(data), i);
     }
-    if (le != nullptr) {
-        const char* leText = le;
-        out[n++] = TakeHexByte(leText);
-    }
+    if (le != nullptr) out[n++] = HexByteAt(view(le), 0);
     return n;
 }
 

@@ -53,11 +53,11 @@ private:
     char data_[kMaxDataDigits + 1] = {};
 };
 
-// Transmit's building of the command bytes from the seven texts (absent parts
-// are null): CLA INS P1 P2, then Lc and Lc data bytes when `lc` is present
-// (an empty Lc gives 00 and no data; missing data digits give 00), then Le
-// when present (empty: 00). `out` must hold kMaxCommandApdu bytes. Returns
-// the length.
+// The command bytes from the seven texts, exactly as the engine's exchange
+// builds them (absent parts are null): CLA INS P1 P2, then Lc and Lc data
+// bytes when `lc` is present (an empty Lc gives 00 and no data; missing data
+// digits give 00), then Le when present (empty: 00); digits read by
+// HexByteAt. `out` must hold kMaxCommandApdu bytes. Returns the length.
 std::uint32_t BuildCommandApdu(const char* cla, const char* ins, const char* p1, const char* p2, const char* lc,
                                const char* data, const char* le, std::span<std::uint8_t> out);
 std::uint32_t BuildCommandApdu(const ApduText& command, std::span<std::uint8_t> out);

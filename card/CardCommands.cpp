@@ -1,6 +1,6 @@
 #include "card/CardCommands.h"
 
-#include "card/HexText.h"
+#include "pcsc/HexText.h"
 #include "engine/CardEngine.h"
 
 namespace kova::card {
@@ -39,7 +39,7 @@ ApduText VerifyWith(std::string_view blockHex) {
 
 }  // namespace
 
-std::string ByteText(std::uint8_t value) { return HexOf(std::span(&value, 1)); }
+std::string ByteText(std::uint8_t value) { return ToHexText(std::span(&value, 1)); }
 
 ApduText SelectFiscApplication() {
     return ApduText(kCla, Ins::Select, kSelectByNameP1, "00").WithData("08", kFiscApplicationId).WithLe("00");

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "card/HexText.h"
+#include "pcsc/HexText.h"
 #include "crypto/SecureWipe.h"
 #include "layers/AnsiCodec.h"
 
@@ -42,8 +42,9 @@ PinBlock::PinBlock(const PinCharacters& pin) {
     digits.fill('F');
     for (std::size_t i = 0; i < pin.size(); ++i) digits[i] = pin[i];
     for (std::size_t i = 0; i < bytes_.size(); ++i)
-        bytes_[i] = static_cast<std::uint8_t>(HexDigitValue(digits[2 * i]) * 16 + HexDigitValue(digits[2 * i + 1]));
+        bytes_[i] = HexByteAt(std::string_view(digits.data(), digits.size()), i);
     SecureWipe(digits.data(), digits.size());
+    // Written in place: a std::string of the digits would leave a copy behind.
     static constexpr char kDigits[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < bytes_.size(); ++i) {
         hex_[2 * i] = kDigits[bytes_[i] >> 4];

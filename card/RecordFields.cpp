@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "card/HexText.h"
+#include "pcsc/HexText.h"
 #include "engine/CardEngine.h"
 
 namespace kova::card {
@@ -32,7 +32,7 @@ Text CharactersOf(std::span<const std::uint8_t> bytes) {
 Text CharactersAt(std::span<const std::uint8_t> data, FieldAt field) { return CharactersOf(FieldBytes(data, field)); }
 
 Text HexDigitsAt(std::span<const std::uint8_t> data, FieldAt field) {
-    return Text::Ascii(HexOf(FieldBytes(data, field)));
+    return Text::Ascii(ToHexText(FieldBytes(data, field)));
 }
 
 bool IsAccountPresent(std::span<const std::uint8_t, 16> account) {

@@ -2,7 +2,7 @@
 // whole as hex digits. Only for a verified card holder.
 #include "card/CardCommands.h"
 #include "card/CardReading.h"
-#include "card/HexText.h"
+#include "pcsc/HexText.h"
 #include "engine/CardEngine.h"
 #include "engine/ResultCodes.h"
 
@@ -15,7 +15,7 @@ std::int32_t CardEngine::ReadTACLog() {
     if (std::int32_t r = Send(*this, SelectFile(kTacLogFile))) return MapResult(r);
     for (int k = 0; k < kTacLogFile.records; ++k) {
         const std::int32_t r =
-            ReadInto(*this, ReadRecord(k + 1), [&](auto data) { TACLog[k] = Text::Ascii(HexOf(data)); });
+            ReadInto(*this, ReadRecord(k + 1), [&](auto data) { TACLog[k] = Text::Ascii(ToHexText(data)); });
         if (r) return MapResult(r);
     }
     return MapResult(0);

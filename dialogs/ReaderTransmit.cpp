@@ -7,6 +7,13 @@
 #include "engine/ResultCodes.h"
 
 namespace kova {
+namespace {
+
+// As the engine's exchange: a reader that hands back fewer than two bytes (no
+// status word) or more than offered gave no response.
+constexpr std::int32_t kNoStatusWord = static_cast<std::int32_t>(0x8010002Fu);  // communication error with the card
+
+}  // namespace
 
 std::int32_t ReaderTransmit(const ReaderLink& link, const ApduText& command) {
     link.recvLength = kReaderReceiveLength;
@@ -18,9 +25,9 @@ std::int32_t ReaderTransmit(const ReaderLink& link, const ApduText& command) {
     // The command may have carried a PIN block.
     SecureWipe(send.data(), send.size());
     if (r != 0) return r;
-    const std::uint32_t received = std::min<std::uint32_t>(link.recvLength, kReaderReceiveBufferSize);
-    if (received < 2) return scard::kCommError;
-    const std::int32_t sw = link.recv[received - 2] * 256 + link.recv[received - 1];
+    if (link.recvLength > kReaderReceiveLength) return scard::kInsufficientBuffer;
+    if (link.recvLength < 2) return kNoStatusWord;
+    const std::int32_t sw = link.recv[link.recvLength - 2] * 256 + link.recv[link.recvLength - 1];
     if (sw == kStatusReaderTimeout && link.timeoutAsConfirmTimeout) return code::kConfirmTimeout;
     return sw;
 }

@@ -28,7 +28,8 @@ struct ReaderLink {
     bool timeoutAsConfirmTimeout;
 };
 
-// A response without a whole status word answers kCommError.
+// A response without a whole status word answers 8010002F, one longer than
+// offered 80100008, as the engine's exchange does.
 std::int32_t ReaderTransmit(const ReaderLink& link, const ApduText& command);
 
 // The rule of the PIN step before a TAC command: it passed when the reader

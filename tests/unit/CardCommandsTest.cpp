@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "card/CardCommands.h"
-#include "card/HexText.h"
+#include "tests/unit/CardFixture.h"
+#include "pcsc/HexText.h"
 
 namespace kova {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 std::string BytesOf(const ApduText& c) {
     std::vector<std::uint8_t> out(kMaxCommandApdu);
     out.resize(BuildCommandApdu(c, out));
-    return HexOf(out);
+    return ToHexText(out);
 }
 
 PinBlock BlockOf(const char* pin) { return PinBlock(PinCharacters(Text::Ascii(pin))); }
@@ -68,13 +69,13 @@ TEST(CardCommands, BuildingFollowsTheExchangesRules) {
         {"", nullptr, nullptr, "00B0000000"},        // empty Lc: one 00 byte, no data
         {nullptr, nullptr, "", "00B0000000"},        // empty Le: 00
         {"03", "AB", nullptr, "00B0000003AB0000"},   // missing data digits: 00
-        {"02", "ABC", nullptr, "00B0000002ABC0"},    // a lone last digit: its high nibble
+        {"02", "ABC", nullptr, "00B0000002AB90"},    // a lone last digit pairs with the closing NUL
         {"02", nullptr, "10", "00B00000020000" "10"},  // Lc without data text
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> out(kMaxCommandApdu);
         out.resize(BuildCommandApdu("00", "B0", "00", "00", c.lc, c.data, c.le, out));
-        EXPECT_EQ(HexOf(out), c.bytes);
+        EXPECT_EQ(ToHexText(out), c.bytes);
     }
 }
 
@@ -112,3 +113,33 @@ TEST(PinBlock, AnsiLengthCountsCodePageBytes) {
 
 }  // namespace
 }  // namespace kova
+
+namespace kova::test {
+namespace {
+
+// The reader dialogs build their commands with BuildCommandApdu, the engine
+// with Transmit: the bytes must be the same for any text.
+TEST(CardCommands, BuildingMatchesTheEnginesExchangeByteForByte) {
+    struct Case {
+        const char *cla, *ins, *p1, *p2, *lc, *data, *le;
+    };
+    const Case cases[] = {
+        {"00", "a4", "0", "", "02", "1g", nullptr},
+        {"80", "20", "00", "10", nullptr, nullptr, nullptr},
+        {"00", "D2", "01", "04", "08", "12\xB1" "4", nullptr},
+        {"00", "B0", "00", "00", "", nullptr, ""},
+        {"00", "E2", "10", "80", "03", "ABC", "00"},
+        {"00", "E2", "10", "80", "FF", "", "0"},
+    };
+    for (const auto& c : cases) {
+        CardFixture f;
+        f.engine().Transmit(c.cla, c.ins, c.p1, c.p2, c.lc, c.data, c.le);
+        std::vector<std::uint8_t> built(kMaxCommandApdu);
+        built.resize(BuildCommandApdu(c.cla, c.ins, c.p1, c.p2, c.lc, c.data, c.le, built));
+        ASSERT_EQ(f.card->seen.size(), 1u);
+        EXPECT_EQ(ToHexText(built), ToHexText(f.card->seen[0]));
+    }
+}
+
+}  // namespace
+}  // namespace kova::test

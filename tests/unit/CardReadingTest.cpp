@@ -184,7 +184,7 @@ TEST(IsAccountPresent, OnlyOneKindThroughoutIsAbsent) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(card::IsAccountPresent(std::span<const std::uint8_t, 16>(c.field.data(), 16)), c.present)
-            << HexOf(c.field);
+            << ToHexText(c.field);
 }
 
 // ---- In-accounts ----
@@ -273,7 +273,7 @@ TEST_F(ReadTacLogTest, UnverifiedHolderGets5033AndTheCardIsUntouched) {
 TEST_F(ReadTacLogTest, TwentyEightByteRecordsGiveFiftySixDigitsEach) {
     t.process.PinVerified = true;
     ASSERT_EQ(engine().ReadTACLog(), 0);
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(engine().TACLog[k].Utf8(), HexOf(Bytes(28, k + 1))) << k;
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(engine().TACLog[k].Utf8(), ToHexText(Bytes(28, k + 1))) << k;
     EXPECT_EQ(card->SeenHex().front(), "00A40200021080");
     EXPECT_EQ(card->SeenHex().back(), "00B20A0400");
 }
@@ -291,9 +291,9 @@ TEST_F(ReadTacLogTest, EmptyRecordKeepsItsEntryAndFailureKeepsTheRest) {
     card->AnswerTo("00B20504", "6A83");
     EXPECT_EQ(engine().ReadTACLog(), 0x6A83);
     EXPECT_EQ(engine().TACLog[0].Utf8(), "A0A0A0");
-    EXPECT_EQ(engine().TACLog[1].Utf8(), HexOf(Bytes(28, 2)));
+    EXPECT_EQ(engine().TACLog[1].Utf8(), ToHexText(Bytes(28, 2)));
     EXPECT_EQ(engine().TACLog[3].Utf8(), "A0A0A0");
-    for (int k = 4; k < 10; ++k) EXPECT_EQ(engine().TACLog[k].Utf8(), HexOf(Bytes(28, k + 1))) << k;
+    for (int k = 4; k < 10; ++k) EXPECT_EQ(engine().TACLog[k].Utf8(), ToHexText(Bytes(28, k + 1))) << k;
 }
 
 }  // namespace

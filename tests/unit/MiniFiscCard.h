@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "card/HexText.h"
+#include "pcsc/HexText.h"
 #include "platform/memory/SimCard.h"
 #include "tests/unit/TestEngine.h"
 
@@ -81,7 +81,7 @@ public:
             case 0xA4:
                 if (p1 == 0x04) return Sw(0x9000);
                 if (cmd.size() < 7) return Sw(0x6700);
-                selected_ = HexOf(std::span(cmd).subspan(5, 2));
+                selected_ = ToHexText(std::span(cmd).subspan(5, 2));
                 return files.count(selected_) ? Sw(0x9000) : Sw(0x6A82);
             case 0xB2: {
                 auto f = files.find(selected_);
@@ -116,7 +116,7 @@ public:
 
     std::vector<std::string> SeenHex() const {
         std::vector<std::string> out;
-        for (const auto& c : seen) out.push_back(HexOf(c));
+        for (const auto& c : seen) out.push_back(ToHexText(c));
         return out;
     }
 

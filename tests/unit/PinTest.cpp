@@ -88,14 +88,14 @@ TEST_F(PlainReaderPinTest, ChangeWritesTheNewBlockAfterTheOldPinPassed) {
     EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("567890")}), Value(0));
     EXPECT_EQ(card->SeenHex(), (std::vector<std::string>{kSelectPinFile, "0020001008" "1234FFFFFFFFFFFF",
                                                          "00D2010408" "567890FFFFFFFFFF"}));
-    EXPECT_EQ(HexOf(card->pinBlock), "567890FFFFFFFFFF");
+    EXPECT_EQ(ToHexText(card->pinBlock), "567890FFFFFFFFFF");
     EXPECT_TRUE(t.process.PinVerified);
 }
 
 TEST_F(PlainReaderPinTest, ChangeWithAWrongOldPinWritesNothing) {
     EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("4321"), T("567890")}), Value(code::kPinError));
     EXPECT_EQ(card->SeenHex(), (std::vector<std::string>{kSelectPinFile, "0020001008" "4321FFFFFFFFFFFF"}));
-    EXPECT_EQ(HexOf(card->pinBlock), "1234FFFFFFFFFFFF");
+    EXPECT_EQ(ToHexText(card->pinBlock), "1234FFFFFFFFFFFF");
     EXPECT_FALSE(t.process.PinVerified);
 }
 
@@ -214,7 +214,7 @@ TEST_F(ReaderPinTest, ChangeOnTypeTwoLetsTheReaderCollectBothPins) {
     EXPECT_EQ(f->t.Call("ChangePIN", MemberKind::Method, {T(""), T("")}), Value(0));
     EXPECT_EQ(f->reader->FromHostHex(),
               (std::vector<std::string>{kSelectPinFile, "0020001008F0F0F0F0F0F0F0F0"}));
-    EXPECT_EQ(HexOf(f->card->pinBlock), "2468FFFFFFFFFFFF");
+    EXPECT_EQ(ToHexText(f->card->pinBlock), "2468FFFFFFFFFFFF");
     EXPECT_EQ(f->t.dialogs.Runs().back().title, Ansi("密碼變更"));
     EXPECT_TRUE(f->t.process.PinVerified);
 }
@@ -224,6 +224,58 @@ TEST_F(ReaderPinTest, ChangeCancelledIs5036) {
     f->t.dialogs.PlanNext({UserStep::Press(kCommandCancel)});
     EXPECT_EQ(f->t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("5678")}), Value(code::kUserCancel));
     EXPECT_EQ(f->card->SeenHex(), (std::vector<std::string>{kSelectPinFile}));
+}
+
+}  // namespace
+}  // namespace kova::test
+
+namespace kova::test {
+namespace {
+
+std::vector<std::string> CallNames(const InMemoryCardLayer& layer) {
+    std::vector<std::string> out;
+    for (const auto& c : layer.Calls()) out.push_back(c.function);
+    return out;
+}
+
+TEST(PinSessionReopen, BeforeVersionFiveTheSessionIsRebuiltFirst) {
+    CardFixture f;
+    f.engine().ReaderType = 1;
+    f.t.card.SetOsMajorVersion(4);
+    const ScardContext oldContext = f.t.process.SCardContext;
+    f.t.card.ClearCalls();
+    EXPECT_EQ(f.engine().VerifyPIN(Text::Ascii("1234")), 0);
+    EXPECT_EQ(CallNames(f.t.card),
+              (std::vector<std::string>{"SCardDisconnect", "SCardReleaseContext", "SCardEstablishContext",
+                                        "SCardConnectA", "SCardDisconnect", "Sleep", "SCardDisconnect", "Sleep",
+                                        "SCardConnectA", "SCardTransmit", "SCardTransmit"}));
+    EXPECT_EQ(f.t.card.Calls()[0].arg1, scard::kEjectCard);
+    EXPECT_EQ(f.t.card.Calls()[1].handle, oldContext);
+    EXPECT_EQ(f.t.card.Calls()[2].arg1, scard::kScopeUser);
+    EXPECT_NE(f.t.process.SCardContext, oldContext);
+    EXPECT_EQ(f.card->SeenHex().back(), "0020001008" "1234FFFFFFFFFFFF");
+    EXPECT_TRUE(f.t.process.PinVerified);
+}
+
+TEST(PinSessionReopen, ItsFailuresAreNotReportedTheVerificationDecides) {
+    CardFixture f;
+    f.engine().ReaderType = 1;
+    f.t.card.SetOsMajorVersion(4);
+    f.t.card.FailNext("SCardEstablishContext", scard::kInvalidHandleWin32);
+    // The old context was released and no new one came: the card stays
+    // disconnected and the VERIFY on the old handle fails.
+    EXPECT_EQ(f.engine().VerifyPIN(Text::Ascii("1234")), scard::kInvalidHandle);
+    EXPECT_EQ(f.t.ErrorInfo(), "The supplied handle was invalid. (80100003)");
+    EXPECT_FALSE(f.t.process.PinVerified);
+}
+
+TEST(PinSessionReopen, FromVersionFiveOnNothingIsReopened) {
+    CardFixture f;
+    f.engine().ReaderType = 1;
+    f.t.card.SetOsMajorVersion(5);
+    f.t.card.ClearCalls();
+    EXPECT_EQ(f.engine().VerifyPIN(Text::Ascii("1234")), 0);
+    EXPECT_EQ(CallNames(f.t.card), (std::vector<std::string>{"SCardTransmit"}));
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(ReaderDialogTest, TacAnswerLandsInTheCallersBuffer) {
     reader->user = {"1234"};
     CTwoReaderShowN dialog = ShowN(2);
     ASSERT_EQ(t.dialogs.RunModal(dialog), 0x9000);
-    EXPECT_EQ(HexOf(std::span(engine().RecvBuffer.data(), dialog.RecvLength)), kTacAnswer);
+    EXPECT_EQ(ToHexText(std::span(engine().RecvBuffer.data(), dialog.RecvLength)), kTacAnswer);
 }
 
 struct SequenceCase {

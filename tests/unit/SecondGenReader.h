@@ -29,7 +29,7 @@ public:
     std::vector<std::uint8_t> Exchange(std::span<const std::uint8_t> apdu) override {
         const Bytes cmd(apdu.begin(), apdu.end());
         fromHost.push_back(cmd);
-        const std::string hex = HexOf(cmd);
+        const std::string hex = ToHexText(cmd);
         if (hex == "80200010" || hex == "0020001008FFFFFFFFFFFFFFFF") {
             auto pin = Next();
             if (!pin) return {0x69, 0xF0};
@@ -49,7 +49,7 @@ public:
 
     std::vector<std::string> FromHostHex() const {
         std::vector<std::string> out;
-        for (const auto& c : fromHost) out.push_back(HexOf(c));
+        for (const auto& c : fromHost) out.push_back(ToHexText(c));
         return out;
     }
 
