@@ -14,6 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# GCC 12 reports a false -Wrestrict inside std::string at -O2.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+
 # Our modules carry their own C and C++ run-time: nothing beyond the system
 # DLLs has to be shipped beside them.
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
