@@ -21,9 +21,7 @@ void PrintMembers() {
         std::cout << m.dispid << '\t' << kova::KindName(m.kind) << '\t' << m.name << '\n';
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     using namespace kova::host;
     std::string error;
     const auto options = ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -51,4 +49,15 @@ int main(int argc, char** argv) {
     static kova::TerminalDialogLayer dialogs(std::cout, STDIN_FILENO, options->dialogSecondsPerTick);
     kova::InstallModuleEngine(*card.release(), dialogs);
     return RunScript(options->script, options->scriptArguments);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "kova-host: " << e.what() << "\n";
+        return 2;
+    }
 }

@@ -20,7 +20,8 @@ using Clock = std::chrono::steady_clock;
 
 std::string Shown(const std::string& ansi) { return Text::FromAnsi(ansi).Utf8(); }
 
-// Keys one at a time, no echo, while a dialog is open; restored after.
+// Keys one at a time, no echo, while a dialog is open; restored after. Keys
+// typed before the dialog opened are dropped: they must not answer it.
 class RawTerminal {
 public:
     explicit RawTerminal(int fd) : fd_(fd) {
@@ -29,7 +30,7 @@ public:
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
         raw.c_cc[VMIN] = 0;
         raw.c_cc[VTIME] = 0;
-        active_ = tcsetattr(fd, TCSANOW, &raw) == 0;
+        active_ = tcsetattr(fd, TCSAFLUSH, &raw) == 0;
     }
     ~RawTerminal() {
         if (active_) tcsetattr(fd_, TCSANOW, &saved_);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "layers/Text.h"
 #include "platform/linux/IconvCodec.h"
@@ -115,11 +116,16 @@ TEST_F(TerminalDialogLayerTest, EnterAndEscapeAtATerminalAreCommands) {
     for (const auto& [key, want] : std::vector<std::pair<std::string, std::int32_t>>{{"\r", 10}, {"\x1b", 20}}) {
         int master = -1, slave = -1;
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        ASSERT_EQ(write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
+        ASSERT_EQ(write(master, "\r", 1), 1);  // typed before the dialog opened: dropped
+        std::thread user([&, key = key] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
+        });
         std::ostringstream out;
         TerminalDialogLayer layer(out, slave, 1.0);
         Question dialog;
         EXPECT_EQ(layer.RunModal(dialog), want);
+        user.join();
         close(slave);
         close(master);
     }
