@@ -1,7 +1,9 @@
 #include "platform/linux/TerminalDialogLayer.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -117,8 +119,13 @@ TEST_F(TerminalDialogLayerTest, EnterAndEscapeAtATerminalAreCommands) {
         int master = -1, slave = -1;
         ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
         ASSERT_EQ(write(master, "\r", 1), 1);  // typed before the dialog opened: dropped
+        pollfd typed{slave, POLLIN, 0};
+        ASSERT_EQ(poll(&typed, 1, 5000), 1);  // the key has reached the terminal
+        // The user presses the key once the dialog has the terminal.
         std::thread user([&, key = key] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            termios mode{};
+            for (int i = 0; i < 5000 && tcgetattr(slave, &mode) == 0 && (mode.c_lflag & ICANON); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             EXPECT_EQ(write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
         });
         std::ostringstream out;
