@@ -67,13 +67,19 @@ constexpr ByteTable Invert(const ByteTable& box) {
 
 // Table k holds, for every byte b, the column (c0 f(b), c1 f(b), c2 f(b),
 // c3 f(b)) rotated right by k bytes: the contribution of a byte in row k.
-constexpr WordTable MakeColumnTable(const ByteTable* substitute, std::array<std::uint8_t, 4> c, int k) {
+constexpr WordTable MakeColumnTable(const ByteTable& substitute, std::array<std::uint8_t, 4> c, int k) {
     WordTable table{};
     for (int v = 0; v < 256; ++v) {
-        const std::uint8_t b = substitute ? (*substitute)[v] : static_cast<std::uint8_t>(v);
+        const std::uint8_t b = substitute[v];
         table[v] = RotateRight(Word(Multiply(b, c[0]), Multiply(b, c[1]), Multiply(b, c[2]), Multiply(b, c[3])), 8 * k);
     }
     return table;
+}
+
+constexpr ByteTable MakeIdentity() {
+    ByteTable identity{};
+    for (int v = 0; v < 256; ++v) identity[v] = static_cast<std::uint8_t>(v);
+    return identity;
 }
 
 template <std::size_t N>
@@ -93,25 +99,26 @@ inline constexpr std::array<std::uint8_t, 4> kInvMixColumn{0x0E, 0x09, 0x0D, 0x0
 }  // namespace detail
 
 inline constexpr ByteTable kSBox = detail::MakeSBox();
+inline constexpr ByteTable kIdentity = detail::MakeIdentity();
 inline constexpr ByteTable kInvSBox = detail::Invert(kSBox);
 
 // Encryption: Te[k][b] = MixColumns of S(b) standing in row k.
 inline constexpr std::array<WordTable, 4> kTe{
-    detail::MakeColumnTable(&kSBox, detail::kMixColumn, 0), detail::MakeColumnTable(&kSBox, detail::kMixColumn, 1),
-    detail::MakeColumnTable(&kSBox, detail::kMixColumn, 2), detail::MakeColumnTable(&kSBox, detail::kMixColumn, 3)};
+    detail::MakeColumnTable(kSBox, detail::kMixColumn, 0), detail::MakeColumnTable(kSBox, detail::kMixColumn, 1),
+    detail::MakeColumnTable(kSBox, detail::kMixColumn, 2), detail::MakeColumnTable(kSBox, detail::kMixColumn, 3)};
 
 // Decryption: Td[k][b] = InvMixColumns of InvS(b) standing in row k.
-inline constexpr std::array<WordTable, 4> kTd{detail::MakeColumnTable(&kInvSBox, detail::kInvMixColumn, 0),
-                                              detail::MakeColumnTable(&kInvSBox, detail::kInvMixColumn, 1),
-                                              detail::MakeColumnTable(&kInvSBox, detail::kInvMixColumn, 2),
-                                              detail::MakeColumnTable(&kInvSBox, detail::kInvMixColumn, 3)};
+inline constexpr std::array<WordTable, 4> kTd{detail::MakeColumnTable(kInvSBox, detail::kInvMixColumn, 0),
+                                              detail::MakeColumnTable(kInvSBox, detail::kInvMixColumn, 1),
+                                              detail::MakeColumnTable(kInvSBox, detail::kInvMixColumn, 2),
+                                              detail::MakeColumnTable(kInvSBox, detail::kInvMixColumn, 3)};
 
 // Key schedule of the equivalent inverse cipher: U[k][b] = InvMixColumns of b
 // standing in row k.
-inline constexpr std::array<WordTable, 4> kU{detail::MakeColumnTable(nullptr, detail::kInvMixColumn, 0),
-                                             detail::MakeColumnTable(nullptr, detail::kInvMixColumn, 1),
-                                             detail::MakeColumnTable(nullptr, detail::kInvMixColumn, 2),
-                                             detail::MakeColumnTable(nullptr, detail::kInvMixColumn, 3)};
+inline constexpr std::array<WordTable, 4> kU{detail::MakeColumnTable(kIdentity, detail::kInvMixColumn, 0),
+                                             detail::MakeColumnTable(kIdentity, detail::kInvMixColumn, 1),
+                                             detail::MakeColumnTable(kIdentity, detail::kInvMixColumn, 2),
+                                             detail::MakeColumnTable(kIdentity, detail::kInvMixColumn, 3)};
 
 // Round constants x^(i) in the high byte, i = 0 ...: enough for the longest
 // schedule, 120 words with a 4-word key (29 constants).
