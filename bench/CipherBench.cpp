@@ -113,6 +113,8 @@ BENCHMARK(BM_OpenSslAes128EcbDecrypt);
 // when the run has repetitions (--benchmark_repetitions=N), else the run.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal: the child's report goes through a pipe.
+    CollectingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     std::map<std::string, double> bytesPerSecond;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
