@@ -59,6 +59,14 @@ constexpr ByteTable MakeSBox() {
     return box;
 }
 
+constexpr ByteTable Identity() {
+    ByteTable table{};
+    for (int v = 0; v < 256; ++v) table[v] = static_cast<std::uint8_t>(v);
+    return table;
+}
+
+inline constexpr ByteTable kIdentity = Identity();
+
 constexpr ByteTable Invert(const ByteTable& box) {
     ByteTable inverse{};
     for (int v = 0; v < 256; ++v) inverse[box[v]] = static_cast<std::uint8_t>(v);
@@ -74,12 +82,6 @@ constexpr WordTable MakeColumnTable(const ByteTable& substitute, std::array<std:
         table[v] = RotateRight(Word(Multiply(b, c[0]), Multiply(b, c[1]), Multiply(b, c[2]), Multiply(b, c[3])), 8 * k);
     }
     return table;
-}
-
-constexpr ByteTable MakeIdentity() {
-    ByteTable identity{};
-    for (int v = 0; v < 256; ++v) identity[v] = static_cast<std::uint8_t>(v);
-    return identity;
 }
 
 template <std::size_t N>
@@ -99,7 +101,6 @@ inline constexpr std::array<std::uint8_t, 4> kInvMixColumn{0x0E, 0x09, 0x0D, 0x0
 }  // namespace detail
 
 inline constexpr ByteTable kSBox = detail::MakeSBox();
-inline constexpr ByteTable kIdentity = detail::MakeIdentity();
 inline constexpr ByteTable kInvSBox = detail::Invert(kSBox);
 
 // Encryption: Te[k][b] = MixColumns of S(b) standing in row k.
@@ -115,10 +116,10 @@ inline constexpr std::array<WordTable, 4> kTd{detail::MakeColumnTable(kInvSBox, 
 
 // Key schedule of the equivalent inverse cipher: U[k][b] = InvMixColumns of b
 // standing in row k.
-inline constexpr std::array<WordTable, 4> kU{detail::MakeColumnTable(kIdentity, detail::kInvMixColumn, 0),
-                                             detail::MakeColumnTable(kIdentity, detail::kInvMixColumn, 1),
-                                             detail::MakeColumnTable(kIdentity, detail::kInvMixColumn, 2),
-                                             detail::MakeColumnTable(kIdentity, detail::kInvMixColumn, 3)};
+inline constexpr std::array<WordTable, 4> kU{detail::MakeColumnTable(detail::kIdentity, detail::kInvMixColumn, 0),
+                                             detail::MakeColumnTable(detail::kIdentity, detail::kInvMixColumn, 1),
+                                             detail::MakeColumnTable(detail::kIdentity, detail::kInvMixColumn, 2),
+                                             detail::MakeColumnTable(detail::kIdentity, detail::kInvMixColumn, 3)};
 
 // Round constants x^(i) in the high byte, i = 0 ...: enough for the longest
 // schedule, 120 words with a 4-word key (29 constants).
