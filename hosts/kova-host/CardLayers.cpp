@@ -6,7 +6,7 @@
 namespace kova::host {
 namespace {
 
-constexpr const char* kDefaultCardLayer = "memory";
+constexpr const char* kDefaultCardLayer = "pcsc";
 
 constexpr std::array<CardLayerOption, 2> kMemoryOptions = {{
     {"--reader", "NAME", "adds a reader of that name (may be repeated; default: one reader \"Memory Reader 0\")"},
@@ -14,7 +14,8 @@ constexpr std::array<CardLayerOption, 2> kMemoryOptions = {{
                        "into the reader named last"},
 }};
 
-const std::array<CardLayerKind, 1> kKinds = {{
+const std::array<CardLayerKind, 2> kKinds = {{
+    {"pcsc", "the PC/SC smart-card service (pcscd) and its readers", {}, &MakePcscCardLayer},
     {"memory", "the in-memory reader: simulated readers and FISC model cards", kMemoryOptions, &MakeMemoryCardLayer},
 }};
 

@@ -47,5 +47,6 @@ bool TakesOption(const CardLayerKind& kind, std::string_view flag);
 
 // The makers.
 std::unique_ptr<CardLayer> MakeMemoryCardLayer(const CardLayerSettings& settings, std::string& error);
+std::unique_ptr<CardLayer> MakePcscCardLayer(const CardLayerSettings& settings, std::string& error);
 
 }  // namespace kova::host

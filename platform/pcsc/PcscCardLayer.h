@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "layers/CardLayer.h"
 #include "platform/pcsc/KernelServices.h"
@@ -22,6 +23,9 @@ struct CallTrace {
 class PcscCardLayer final : public CardLayer {
 public:
     explicit PcscCardLayer(KernelServices& kernel) : kernel_(kernel) {}
+    // Owning its kernel services (for a layer that lives as long as the
+    // process).
+    explicit PcscCardLayer(std::unique_ptr<KernelServices> kernel) : owned_(std::move(kernel)), kernel_(*owned_) {}
 
     // Called after every PC/SC call, for tests and diagnostics.
     void SetTracer(std::function<void(const CallTrace&)> tracer) { tracer_ = std::move(tracer); }
@@ -57,6 +61,7 @@ private:
     // The protocol the card behind `handle` was connected with, or 0.
     std::uint32_t ProtocolOf(ScardHandle handle);
 
+    std::unique_ptr<KernelServices> owned_;
     KernelServices& kernel_;
     std::function<void(const CallTrace&)> tracer_;
 };

@@ -50,7 +50,7 @@ public:
     const char* Name() const override { return "memory"; }
     CardLayer& Layer() override { return layer_; }
     std::vector<std::string> Readers() const override {
-        return {kSecondGen, kSecondGenEmpty, kPlain, kPlainEmpty};
+        return {kPlain, kPlainEmpty, kSecondGen, kSecondGenEmpty};
     }
     std::string CardReader() const override { return kPlain; }
     std::string EmptyReader() const override { return kPlainEmpty; }

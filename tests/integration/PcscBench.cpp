@@ -55,8 +55,8 @@ public:
     std::string Control(const std::string& line) override { return Ctl(Value("KOVA_BENCH_PLAIN_CONTROL"), line); }
 
     std::vector<std::string> Readers() const override {
-        return {Value("KOVA_BENCH_SECOND_GEN_READER"), Value("KOVA_BENCH_SECOND_GEN_EMPTY_READER"),
-                Value("KOVA_BENCH_PLAIN_READER"), Value("KOVA_BENCH_PLAIN_EMPTY_READER")};
+        return {Value("KOVA_BENCH_PLAIN_READER"), Value("KOVA_BENCH_PLAIN_EMPTY_READER"),
+                Value("KOVA_BENCH_SECOND_GEN_READER"), Value("KOVA_BENCH_SECOND_GEN_EMPTY_READER")};
     }
     std::string CardReader() const override { return Value("KOVA_BENCH_PLAIN_READER"); }
     std::string EmptyReader() const override { return Value("KOVA_BENCH_PLAIN_EMPTY_READER"); }
