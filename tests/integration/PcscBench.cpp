@@ -53,6 +53,16 @@ public:
     CardLayer& Layer() override { return layer_; }
     PcscCardLayer& Backend() override { return layer_; }
     std::string Control(const std::string& line) override { return Ctl(Value("KOVA_BENCH_PLAIN_CONTROL"), line); }
+    std::string SecondGenReader() const override { return Value("KOVA_BENCH_SECOND_GEN_READER"); }
+    std::string ControlSecondGen(const std::string& line) override {
+        return Ctl(Value("KOVA_BENCH_SECOND_GEN_CONTROL"), line);
+    }
+    std::string TryControl(const std::string& line) override {
+        std::string error;
+        const auto reply = emulator::SendControl(Value("KOVA_BENCH_PLAIN_CONTROL"), line, &error);
+        if (!reply) throw std::runtime_error("emulator: " + error);
+        return *reply;
+    }
 
     std::vector<std::string> Readers() const override {
         return {Value("KOVA_BENCH_PLAIN_READER"), Value("KOVA_BENCH_PLAIN_EMPTY_READER"),
