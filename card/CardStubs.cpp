@@ -3,11 +3,6 @@
 #include "engine/NotYetBuilt.h"
 
 namespace kova {
-std::int32_t CardEngine::ReadBasicData() { return MapResult(kNotYetBuilt); }
-std::int32_t CardEngine::ReadAuthInAcctNo() { return MapResult(kNotYetBuilt); }
-std::int32_t CardEngine::ReadTACLog() { return MapResult(kNotYetBuilt); }
-std::int32_t CardEngine::VerifyPIN(const Text&) { return MapResult(kNotYetBuilt); }
-std::int32_t CardEngine::ChangePIN(const Text&, const Text&) { return MapResult(kNotYetBuilt); }
 std::int32_t CardEngine::DoActiveTAC() { return MapResult(kNotYetBuilt); }
 std::int32_t CardEngine::SetCardActive() { return MapResult(kNotYetBuilt); }
 std::int32_t CardEngine::SetPinActive() { return MapResult(kNotYetBuilt); }

@@ -1,0 +1,63 @@
+#include "card/ApduText.h"
+
+#include <stdexcept>
+
+#include "pcsc/HexText.h"
+#include "crypto/SecureWipe.h"
+
+namespace kova {
+namespace {
+
+template <std::size_t N>
+void Put(char (&field)[N], std::string_view text) {
+    if (text.size() >= N) throw std::length_error("command text too long");
+    text.copy(field, text.size());
+    field[text.size()] = '\0';
+}
+
+}  // namespace
+
+ApduText::ApduText(std::string_view cla, std::string_view ins, std::string_view p1, std::string_view p2) {
+    Put(cla_, cla);
+    Put(ins_, ins);
+    Put(p1_, p1);
+    Put(p2_, p2);
+}
+
+ApduText::~ApduText() { Wipe(); }
+
+ApduText& ApduText::WithData(std::string_view lc, std::string_view dataHex) {
+    Put(lc_, lc);
+    Put(data_, dataHex);
+    hasLc_ = true;
+    return *this;
+}
+
+ApduText& ApduText::WithLe(std::string_view le) {
+    Put(le_, le);
+    hasLe_ = true;
+    return *this;
+}
+
+void ApduText::Wipe() { SecureWipe(this, sizeof *this); }
+
+std::uint32_t BuildCommandApdu(const char* cla, const char* ins, const char* p1, const char* p2, const char* lc,
+                               const char* data, const char* le, std::span<std::uint8_t> out) {
+    if (out.size() < kMaxCommandApdu) throw std::length_error("command buffer too small");
+    const auto view = [](const char* text) { return text ? std::string_view(text) : std::string_view(); };
+    std::uint32_t n = 0;
+    for (const char* header : {cla, ins, p1, p2}) out[n++] = HexByteAt(view(header), 0);
+    if (lc != nullptr) {
+        const std::uint8_t count = HexByteAt(view(lc), 0);
+        out[n++] = count;
+        for (std::size_t i = 0; i < count; ++i) out[n++] = HexByteAt(view(data), i);
+    }
+    if (le != nullptr) out[n++] = HexByteAt(view(le), 0);
+    return n;
+}
+
+std::uint32_t BuildCommandApdu(const ApduText& c, std::span<std::uint8_t> out) {
+    return BuildCommandApdu(c.Cla(), c.Ins(), c.P1(), c.P2(), c.Lc(), c.Data(), c.Le(), out);
+}
+
+}  // namespace kova

@@ -1,0 +1,65 @@
+// A card command as the engine's exchange takes it: seven texts, CLA, INS,
+// P1, P2 (two hex digits each), Lc with its data (present together or not at
+// all) and Le (optional). The texts live inside the object, so a command that
+// carries a PIN block is wiped with it: every copy wipes itself when it goes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kova {
+
+// The longest command APDU: header, Lc, 255 data bytes, Le.
+inline constexpr std::size_t kMaxCommandApdu = 261;
+
+class ApduText {
+public:
+    static constexpr std::size_t kMaxDataDigits = 2 * 255;
+
+    ApduText() = default;  // every header text empty, no Lc, no Le
+    ApduText(std::string_view cla, std::string_view ins, std::string_view p1, std::string_view p2);
+    ApduText(const ApduText&) = default;
+    ApduText& operator=(const ApduText&) = default;
+    ~ApduText();
+
+    // Lc and its data as hex text (at most 510 digits). Throws
+    // std::length_error on a longer text or a header text over two digits.
+    ApduText& WithData(std::string_view lc, std::string_view dataHex);
+    ApduText& WithLe(std::string_view le);
+
+    const char* Cla() const { return cla_; }
+    const char* Ins() const { return ins_; }
+    const char* P1() const { return p1_; }
+    const char* P2() const { return p2_; }
+    // Absent parts are null pointers, as the exchange expects.
+    const char* Lc() const { return hasLc_ ? lc_ : nullptr; }
+    const char* Data() const { return hasLc_ ? data_ : nullptr; }
+    const char* Le() const { return hasLe_ ? le_ : nullptr; }
+
+    // Clears every text now (the command was sent and carried a secret).
+    void Wipe();
+
+private:
+    char cla_[3] = {};
+    char ins_[3] = {};
+    char p1_[3] = {};
+    char p2_[3] = {};
+    char lc_[3] = {};
+    char le_[3] = {};
+    bool hasLc_ = false;
+    bool hasLe_ = false;
+    char data_[kMaxDataDigits + 1] = {};
+};
+
+// The command bytes from the seven texts, exactly as the engine's exchange
+// builds them (absent parts are null): CLA INS P1 P2, then Lc and Lc data
+// bytes when `lc` is present (an empty Lc gives 00 and no data; missing data
+// digits give 00), then Le when present (empty: 00); digits read by
+// HexByteAt. `out` must hold kMaxCommandApdu bytes. Returns the length.
+std::uint32_t BuildCommandApdu(const char* cla, const char* ins, const char* p1, const char* p2, const char* lc,
+                               const char* data, const char* le, std::span<std::uint8_t> out);
+std::uint32_t BuildCommandApdu(const ApduText& command, std::span<std::uint8_t> out);
+
+}  // namespace kova

@@ -1,0 +1,104 @@
+// VerifyPIN and ChangePIN. On a plain reader the engine sends the PIN block
+// itself; on a second-generation reader the PIN dialog sends the reader's
+// keypad command (type 2) or the script's PIN block (type 3) through the
+// reader. The engine's copies of a PIN are wiped once sent.
+#include "card/CardCommands.h"
+#include "card/PinBlock.h"
+#include "crypto/SecureWipe.h"
+#include "dialogs/ReaderInstructionTexts.h"
+#include "dialogs/TwoReaderShow.h"
+#include "engine/CardEngine.h"
+#include "engine/ResultCodes.h"
+
+namespace kova {
+namespace {
+
+// Before Windows 2000 the session was rebuilt before every verification.
+constexpr std::uint32_t kFirstOsWithoutReopen = 5;
+
+std::string AnsiOf(const char* utf8) { return Text::FromUtf8(utf8).Ansi(); }
+
+bool TooLong(const Text& pin) { return PinAnsiLength(pin) > kMaxPinCharacters; }
+
+// Sends a command that carries a PIN block and wipes the engine's copy of
+// the command bytes.
+std::int32_t SendSecret(CardEngine& engine, const ApduText& command) {
+    const std::int32_t r = card::Send(engine, command);
+    SecureWipe(engine.SendBuffer.data(), engine.SendBuffer.size());
+    return r;
+}
+
+// Disconnect with eject, release the context, establish a new one and
+// connect again; the outcome of the verification that follows decides.
+void ReopenSession(CardEngine& engine) {
+    ProcessState& process = engine.Process();
+    engine.Card().Disconnect(process.CardHandle, scard::kEjectCard);
+    engine.Card().ReleaseContext(process.SCardContext);
+    engine.Card().EstablishContext(scard::kScopeUser, process.SCardContext);
+    engine.ConnectCard();
+}
+
+CTwoReaderShow PinDialog(CardEngine& engine, const char* title, const char* text) {
+    CTwoReaderShow dialog(engine.Card());
+    dialog.Title = AnsiOf(title);
+    dialog.Text = AnsiOf(text);
+    dialog.ReaderType = engine.ReaderType;
+    dialog.CardHandle = engine.Process().CardHandle;
+    return dialog;
+}
+
+// Cancel is 5036; the reader's status word or a PC/SC code goes through the
+// mapping.
+std::int32_t RunPinDialog(CardEngine& engine, CTwoReaderShow& dialog) {
+    const std::int32_t result = engine.Dialogs().RunModal(dialog);
+    return engine.MapResult(result == kCommandCancel ? code::kUserCancel : result);
+}
+
+}  // namespace
+
+std::int32_t CardEngine::VerifyPIN(const Text& pin) {
+    if (TooLong(pin)) return MapResult(code::kParaInputError);
+    if (card_.OsMajorVersion() < kFirstOsWithoutReopen) ReopenSession(*this);
+
+    std::int32_t result;
+    if (ReaderType == 2) {
+        CTwoReaderShow dialog = PinDialog(*this, reader_text::kVerifyTitle, reader_text::kKeypadPin);
+        dialog.Command = card::KeypadVerify(process_.ReaderName.Ansi());
+        result = RunPinDialog(*this, dialog);
+    } else if (ReaderType == 3) {
+        CTwoReaderShow dialog = PinDialog(*this, reader_text::kVerifyTitle, reader_text::kConfirmOnReader);
+        dialog.PIN = PinCharacters(pin);
+        result = RunPinDialog(*this, dialog);
+    } else {
+        const PinBlock block{PinCharacters(pin)};
+        result = MapResult(SendSecret(*this, card::Verify(block)));
+    }
+    if (result == 0) process_.PinVerified = true;
+    return result;
+}
+
+std::int32_t CardEngine::ChangePIN(const Text& oldPin, const Text& newPin) {
+    if (TooLong(oldPin) || TooLong(newPin)) return MapResult(code::kParaInputError);
+    if (std::int32_t r = card::Send(*this, card::SelectFile(card::kPinFile))) return MapResult(r);
+
+    if (ReaderType != 2 && ReaderType != 3) {
+        // The new PIN is written only after the old one was accepted.
+        if (std::int32_t r = VerifyPIN(oldPin)) return r;
+        const PinBlock block{PinCharacters(newPin)};
+        return MapResult(SendSecret(*this, card::WritePin(block)));
+    }
+
+    CTwoReaderShow dialog = PinDialog(*this, reader_text::kChangeTitle, reader_text::kKeypadPin);
+    if (ReaderType == 2) {
+        dialog.Command = card::KeypadChange();  // the reader collects both PINs
+    } else {
+        dialog.PIN = PinCharacters(oldPin);
+        dialog.NewPIN = PinCharacters(newPin);
+        dialog.ChangeFlag = 1;
+    }
+    const std::int32_t result = RunPinDialog(*this, dialog);
+    if (result == 0) process_.PinVerified = true;
+    return result;
+}
+
+}  // namespace kova

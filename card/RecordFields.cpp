@@ -1,0 +1,54 @@
+#include "card/RecordFields.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "pcsc/HexText.h"
+#include "engine/CardEngine.h"
+
+namespace kova::card {
+
+std::span<const std::uint8_t> ResponseData(const CardEngine& engine) {
+    const std::size_t received = std::min<std::size_t>(engine.RecvLength, engine.RecvBuffer.size());
+    if (received < 2) return {};
+    return std::span(engine.RecvBuffer.data(), received - 2);
+}
+
+std::vector<std::uint8_t> FieldBytes(std::span<const std::uint8_t> data, FieldAt field) {
+    std::vector<std::uint8_t> out(field.length, 0);
+    if (field.offset < data.size()) {
+        const std::size_t n = std::min(field.length, data.size() - field.offset);
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(field.offset), n, out.begin());
+    }
+    return out;
+}
+
+Text CharactersOf(std::span<const std::uint8_t> bytes) {
+    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    return Text::FromAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                           static_cast<std::size_t>(end - bytes.begin())));
+}
+
+Text CharactersAt(std::span<const std::uint8_t> data, FieldAt field) { return CharactersOf(FieldBytes(data, field)); }
+
+Text HexDigitsAt(std::span<const std::uint8_t> data, FieldAt field) {
+    return Text::Ascii(ToHexText(FieldBytes(data, field)));
+}
+
+bool IsAccountPresent(std::span<const std::uint8_t, 16> account) {
+    std::size_t spaces = 0, zeroBytes = 0, zeroDigits = 0;
+    for (std::uint8_t b : account) {
+        if (b == ' ')
+            ++spaces;
+        else if (b == 0)
+            ++zeroBytes;
+        else if (b == '0')
+            ++zeroDigits;
+        else
+            break;
+    }
+    const std::size_t all = account.size();
+    return !(spaces == all || zeroBytes == all || zeroDigits == all);
+}
+
+}  // namespace kova::card

@@ -1,0 +1,38 @@
+// Reading fields out of a record response. A response shorter than a field's
+// layout reads as if it went on with zero bytes: nothing beyond the received
+// bytes is looked at, an "n characters" field ends where the data end, and a
+// hex field keeps its full width with "00" for the missing bytes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "card/CardFiles.h"
+#include "layers/Text.h"
+
+namespace kova {
+class CardEngine;
+}
+
+namespace kova::card {
+
+// The data bytes of the last response (RecvBuffer without its status word).
+std::span<const std::uint8_t> ResponseData(const CardEngine& engine);
+
+// The field's bytes, zero bytes standing in for what the data do not reach.
+std::vector<std::uint8_t> FieldBytes(std::span<const std::uint8_t> data, FieldAt field);
+
+// "n characters": 8-bit text ending at the first zero byte, from the ANSI code
+// page.
+Text CharactersOf(std::span<const std::uint8_t> bytes);
+Text CharactersAt(std::span<const std::uint8_t> data, FieldAt field);
+// "As hex digits": two upper-case digits per byte; zero bytes give "00".
+Text HexDigitsAt(std::span<const std::uint8_t> data, FieldAt field);
+
+// An account field is absent when its 16 bytes are all spaces, all zero bytes
+// or all '0' characters; any other byte, or a mixture of the three, makes it
+// present.
+bool IsAccountPresent(std::span<const std::uint8_t, 16> account);
+
+}  // namespace kova::card

@@ -1,0 +1,58 @@
+// The card connection: ConnectCard (connect, reset, take exclusively, select
+// the FISC application), DisconnectCard, CheckCardChange.
+#include "engine/CardEngine.h"
+#include "engine/ResultCodes.h"
+#include "pcsc/HexText.h"
+
+namespace kova {
+namespace {
+
+constexpr std::uint32_t kResetPauseMs = 200;
+constexpr std::size_t kCardNumberBytes = 16;
+constexpr const char* kFiscAid = "A000000172950001";
+
+}  // namespace
+
+std::int32_t CardEngine::ConnectCard() {
+    if (process_.ReaderName.Length() < 2) return MapResult(code::kReaderNameInvalid);
+    const std::string reader = process_.ReaderName.Ansi();
+
+    // A shared connection, then two power-down disconnects (disposition 2)
+    // so the card starts fresh; none of these results matter (the second
+    // disconnect finds the handle closed already).
+    card_.Connect(process_.SCardContext, reader, scard::kShareShared, scard::kProtocolT0 | scard::kProtocolT1,
+                  process_.CardHandle, ActiveProtocol);
+    for (int i = 0; i < 2; ++i) {
+        card_.Disconnect(process_.CardHandle, scard::kUnpowerCard);
+        card_.Sleep(kResetPauseMs);
+    }
+
+    const std::int32_t result = card_.Connect(process_.SCardContext, reader, scard::kShareExclusive,
+                                              scard::kProtocolT1, process_.CardHandle, ActiveProtocol);
+    if (result == scard::kRemovedCard) {
+        WriteErrorText(process_, FormatResultText("Fisc card is not inserted.", code::kCardNotInserted, false));
+        return code::kCardNotInserted;
+    }
+    if (result != 0) return MapResult(result);
+    return MapResult(Transmit("00", "A4", "04", "00", "08", kFiscAid, "00"));
+}
+
+std::int32_t CardEngine::DisconnectCard() {
+    return MapResult(card_.Disconnect(process_.CardHandle, scard::kEjectCard));
+}
+
+std::int32_t CardEngine::CheckCardChange() {
+    // READ BINARY of the card number, as ReadBasicData reads it.
+    const std::int32_t result = MapResult(Transmit("00", "B0", "00", "00", nullptr, nullptr, "10"));
+    if (result != 0) return result;
+    if (RecvLength < 3) {
+        CardChange = false;
+        return 0;
+    }
+    const std::string digits = ToHexText(std::span(RecvBuffer.data(), kCardNumberBytes));
+    if (process_.CardNo.IsEmpty()) process_.CardNo = Text::Ascii(digits);
+    CardChange = digits != process_.CardNo.Ansi();
+    return 0;
+}
+
+}  // namespace kova

@@ -1,0 +1,31 @@
+#include "pcsc/HexText.h"
+
+namespace kova {
+namespace {
+
+int DigitValue(char c) {
+    const int v = static_cast<signed char>(c);
+    return v <= '9' ? v - '0' : v - '7';
+}
+
+}  // namespace
+
+std::uint8_t HexByteAt(std::string_view text, std::size_t index) {
+    const std::size_t first = 2 * index;
+    if (first >= text.size()) return 0;
+    const char low = first + 1 < text.size() ? text[first + 1] : '\0';
+    return static_cast<std::uint8_t>(DigitValue(text[first]) * 16 + DigitValue(low));
+}
+
+std::string ToHexText(std::span<const std::uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        out.push_back(kDigits[b >> 4]);
+        out.push_back(kDigits[b & 0x0F]);
+    }
+    return out;
+}
+
+}  // namespace kova

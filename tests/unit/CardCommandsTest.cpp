@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "card/CardCommands.h"
+#include "tests/unit/CardFixture.h"
+#include "pcsc/HexText.h"
+
+namespace kova {
+namespace {
+
+std::string BytesOf(const ApduText& c) {
+    std::vector<std::uint8_t> out(kMaxCommandApdu);
+    out.resize(BuildCommandApdu(c, out));
+    return ToHexText(out);
+}
+
+PinBlock BlockOf(const char* pin) { return PinBlock(PinCharacters(Text::Ascii(pin))); }
+
+struct CommandCase {
+    const char* name;
+    ApduText command;
+    const char* bytes;
+};
+
+TEST(CardCommands, EachCommandHasTheCardsBytes) {
+    const CommandCase cases[] = {
+        {"select application", card::SelectFiscApplication(), "00A4040008A00000017295000100"},
+        {"select basic data", card::SelectFile(card::kBasicDataFile), "00A40200021001"},
+        {"select in-accounts", card::SelectFile(card::kAuthInFile), "00A40200021002"},
+        {"select TAC log", card::SelectFile(card::kTacLogFile), "00A40200021080"},
+        {"select PIN file", card::SelectFile(card::kPinFile), "00A402000200C2"},
+        {"read record 1", card::ReadRecord(1), "00B2010400"},
+        {"read record 10", card::ReadRecord(10), "00B20A0400"},
+        {"read binary", card::ReadBinary(), "00B0000010"},
+        {"write account 0", card::WriteRecord(3, 0x10, "30303030303030303030303030303030"),
+         "00D2030410" "30303030303030303030303030303030"},
+        {"verify", card::Verify(BlockOf("1234")), "0020001008" "1234FFFFFFFFFFFF"},
+        {"write PIN", card::WritePin(BlockOf("123456")), "00D2010408" "123456FFFFFFFFFF"},
+        {"TAC", card::TacCommand(2, "4142"), "00E2108002414200"},
+        {"external authenticate", card::ExternalAuthenticate("0102030405060708"), "0082001808" "0102030405060708"},
+        {"random number", card::CardRandomNumber(), "0086000008"},
+        {"reset retry counter", card::ResetRetryCounter(), "002C00000200C2"},
+        {"keypad verify, the one reader", card::KeypadVerify("Todos eCode Connectable 0"),
+         "0020001008" "FFFFFFFFFFFFFFFF"},
+        {"keypad verify, other readers", card::KeypadVerify("Todos eCode Connectable 0 "), "80200010"},
+        {"keypad verify, name case matters", card::KeypadVerify("todos eCode Connectable 0"), "80200010"},
+        {"keypad change", card::KeypadChange(), "0020001008" "F0F0F0F0F0F0F0F0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BytesOf(c.command), c.bytes) << c.name;
+}
+
+TEST(CardCommands, AbsentPartsAreNullAndPresentOnesText) {
+    const ApduText read = card::ReadRecord(3);
+    EXPECT_EQ(read.Lc(), nullptr);
+    EXPECT_EQ(read.Data(), nullptr);
+    EXPECT_STREQ(read.Le(), "00");
+    const ApduText select = card::SelectFile(card::kTacLogFile);
+    EXPECT_STREQ(select.Lc(), "02");
+    EXPECT_STREQ(select.Data(), "1080");
+    EXPECT_EQ(select.Le(), nullptr);
+}
+
+TEST(CardCommands, BuildingFollowsTheExchangesRules) {
+    struct Case {
+        const char *lc, *data, *le, *bytes;
+    };
+    const Case cases[] = {
+        {"", nullptr, nullptr, "00B0000000"},        // empty Lc: one 00 byte, no data
+        {nullptr, nullptr, "", "00B0000000"},        // empty Le: 00
+        {"03", "AB", nullptr, "00B0000003AB0000"},   // missing data digits: 00
+        {"02", "ABC", nullptr, "00B0000002AB90"},    // a lone last digit pairs with the closing NUL
+        {"02", nullptr, "10", "00B00000020000" "10"},  // Lc without data text
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> out(kMaxCommandApdu);
+        out.resize(BuildCommandApdu("00", "B0", "00", "00", c.lc, c.data, c.le, out));
+        EXPECT_EQ(ToHexText(out), c.bytes);
+    }
+}
+
+TEST(PinBlock, DigitsOverSixteenF) {
+    struct Case {
+        const char *pin, *block;
+    };
+    const Case cases[] = {
+        {"", "FFFFFFFFFFFFFFFF"},
+        {"1234", "1234FFFFFFFFFFFF"},
+        {"12345", "12345FFFFFFFFFFF"},
+        {"1234567890123456", "1234567890123456"},
+        {"12345678901234567", "1234567890123456"},  // only 16 characters are taken
+    };
+    for (const auto& c : cases) EXPECT_STREQ(BlockOf(c.pin).Hex(), c.block) << c.pin;
+}
+
+TEST(PinBlock, TakesTheLowByteOfEachWideCharacter) {
+    // U+0131 has low byte 0x31, '1'.
+    const PinBlock block(PinCharacters(Text::Wide(u"\u01312")));
+    EXPECT_STREQ(block.Hex(), "12FFFFFFFFFFFFFF");
+}
+
+TEST(PinBlock, WipeLeavesNothing) {
+    PinBlock block = BlockOf("9876");
+    block.Wipe();
+    for (auto b : block.Bytes()) EXPECT_EQ(b, 0);
+    EXPECT_STREQ(block.Hex(), "");
+}
+
+TEST(PinBlock, AnsiLengthCountsCodePageBytes) {
+    EXPECT_EQ(PinAnsiLength(Text::Null()), 0u);
+    EXPECT_EQ(PinAnsiLength(Text::Ascii("1234567890123456")), 16u);
+}
+
+}  // namespace
+}  // namespace kova
+
+namespace kova::test {
+namespace {
+
+// The reader dialogs build their commands with BuildCommandApdu, the engine
+// with Transmit: the bytes must be the same for any text.
+TEST(CardCommands, BuildingMatchesTheEnginesExchangeByteForByte) {
+    struct Case {
+        const char *cla, *ins, *p1, *p2, *lc, *data, *le;
+    };
+    const Case cases[] = {
+        {"00", "a4", "0", "", "02", "1g", nullptr},
+        {"80", "20", "00", "10", nullptr, nullptr, nullptr},
+        {"00", "D2", "01", "04", "08", "12\xB1" "4", nullptr},
+        {"00", "B0", "00", "00", "", nullptr, ""},
+        {"00", "E2", "10", "80", "03", "ABC", "00"},
+        {"00", "E2", "10", "80", "FF", "", "0"},
+    };
+    for (const auto& c : cases) {
+        CardFixture f;
+        f.engine().Transmit(c.cla, c.ins, c.p1, c.p2, c.lc, c.data, c.le);
+        std::vector<std::uint8_t> built(kMaxCommandApdu);
+        built.resize(BuildCommandApdu(c.cla, c.ins, c.p1, c.p2, c.lc, c.data, c.le, built));
+        ASSERT_EQ(f.card->seen.size(), 1u);
+        EXPECT_EQ(ToHexText(built), ToHexText(f.card->seen[0]));
+    }
+}
+
+}  // namespace
+}  // namespace kova::test

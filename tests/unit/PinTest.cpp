@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dialogs/ReaderInstructionTexts.h"
+#include "engine/ResultCodes.h"
+#include "tests/unit/CardFixture.h"
+
+namespace kova::test {
+namespace {
+
+constexpr const char* kTodos0 = "Todos eCode Connectable 0";
+const std::string kSelectPinFile = "00A402000200C2";
+
+std::string Ansi(const char* utf8) { return Text::FromUtf8(utf8).Ansi(); }
+
+bool AllZero(const std::array<std::uint8_t, kApduBufferSize>& b) {
+    return std::all_of(b.begin(), b.end(), [](std::uint8_t x) { return x == 0; });
+}
+
+class PlainReaderPinTest : public ::testing::Test, public CardFixture {
+protected:
+    void SetUp() override { engine().ReaderType = 1; }
+    Value Verify(const char* pin) { return t.Call("VerifyPIN", MemberKind::Method, {T(pin)}); }
+};
+
+TEST_F(PlainReaderPinTest, VerifyCarriesThePinBlock) {
+    struct Case {
+        const char* pin;
+        const char* block;
+    };
+    const Case cases[] = {
+        {"1234", "1234FFFFFFFFFFFF"},
+        {"1234567890123456", "1234567890123456"},
+    };
+    for (const auto& c : cases) {
+        card->pinBlock = FromHex(c.block);
+        card->seen.clear();
+        EXPECT_EQ(Verify(c.pin), Value(0));
+        EXPECT_EQ(card->SeenHex(), (std::vector<std::string>{std::string("0020001008") + c.block}));
+    }
+    EXPECT_TRUE(t.process.PinVerified);
+    EXPECT_EQ(t.ErrorInfo(), "Command successful. (0)");
+}
+
+TEST_F(PlainReaderPinTest, OverSixteenCodePageBytesIsRefusedBeforeAnyTraffic) {
+    t.card.ClearCalls();
+    EXPECT_EQ(Verify("12345678901234567"), Value(code::kParaInputError));
+    EXPECT_EQ(t.ErrorInfo(), " para input error. (6002)");
+    EXPECT_EQ(Verify("一二三四五六七八九"), Value(code::kParaInputError));  // nine characters, 18 bytes
+    EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("12345678901234567")}),
+              Value(code::kParaInputError));
+    EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("12345678901234567"), T("1234")}),
+              Value(code::kParaInputError));
+    EXPECT_TRUE(t.card.Calls().empty());
+    EXPECT_FALSE(t.process.PinVerified);
+}
+
+TEST_F(PlainReaderPinTest, WrongPinThenLockedCardLeaveTheFlag) {
+    EXPECT_EQ(Verify("1111"), Value(code::kPinError));
+    EXPECT_EQ(t.ErrorInfo(), "PIN Error. (5031)");
+    EXPECT_EQ(Verify("2222"), Value(code::kPinError));
+    EXPECT_EQ(Verify("3333"), Value(code::kFiscCardLocked));
+    EXPECT_EQ(t.ErrorInfo(), "FISC Card Locked (over error try 3 times). (5032)");
+    EXPECT_FALSE(t.process.PinVerified);
+}
+
+TEST_F(PlainReaderPinTest, AFailedVerificationNeverClearsTheFlag) {
+    ASSERT_EQ(Verify("1234"), Value(0));
+    EXPECT_EQ(Verify("9999"), Value(code::kPinError));
+    EXPECT_TRUE(t.process.PinVerified);
+}
+
+TEST_F(PlainReaderPinTest, ExchangeFailureIsMapped) {
+    t.card.Pull(kReader);
+    EXPECT_EQ(Verify("1234"), Value(code::kCardChanged));
+    EXPECT_FALSE(t.process.PinVerified);
+}
+
+TEST_F(PlainReaderPinTest, TheCommandBufferHoldsNoPinAfterwards) {
+    ASSERT_EQ(Verify("1234"), Value(0));
+    EXPECT_TRUE(AllZero(engine().SendBuffer));
+    ASSERT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("5678")}), Value(0));
+    EXPECT_TRUE(AllZero(engine().SendBuffer));
+}
+
+TEST_F(PlainReaderPinTest, ChangeWritesTheNewBlockAfterTheOldPinPassed) {
+    EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("567890")}), Value(0));
+    EXPECT_EQ(card->SeenHex(), (std::vector<std::string>{kSelectPinFile, "0020001008" "1234FFFFFFFFFFFF",
+                                                         "00D2010408" "567890FFFFFFFFFF"}));
+    EXPECT_EQ(ToHexText(card->pinBlock), "567890FFFFFFFFFF");
+    EXPECT_TRUE(t.process.PinVerified);
+}
+
+TEST_F(PlainReaderPinTest, ChangeWithAWrongOldPinWritesNothing) {
+    EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("4321"), T("567890")}), Value(code::kPinError));
+    EXPECT_EQ(card->SeenHex(), (std::vector<std::string>{kSelectPinFile, "0020001008" "4321FFFFFFFFFFFF"}));
+    EXPECT_EQ(ToHexText(card->pinBlock), "1234FFFFFFFFFFFF");
+    EXPECT_FALSE(t.process.PinVerified);
+}
+
+TEST_F(PlainReaderPinTest, ChangeStopsWhenThePinFileCannotBeSelected) {
+    card->AnswerTo("00A40200", "6A82");
+    EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("5678")}), Value(0x6A82));
+    EXPECT_EQ(card->SeenHex(), (std::vector<std::string>{kSelectPinFile}));
+}
+
+// ---- Second-generation readers ----
+
+class ReaderPinTest : public ::testing::Test {
+protected:
+    static std::unique_ptr<CardFixture> At(const char* readerName, int type) {
+        auto f = std::make_unique<CardFixture>(readerName, true);
+        f->engine().ReaderType = type;
+        return f;
+    }
+};
+
+TEST_F(ReaderPinTest, TypeTwoChoosesTheKeypadCommandByExactReaderName) {
+    struct Case {
+        const char* reader;
+        const char* command;
+    };
+    const Case cases[] = {
+        {kTodos0, "0020001008FFFFFFFFFFFFFFFF"},
+        {"Todos eCode Connectable II 00 00", "80200010"},
+        {"Todos eCode Connectable 0 00 00", "80200010"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reader);
+        auto f = At(c.reader, 2);
+        f->reader->user = {"1234"};
+        EXPECT_EQ(f->t.Call("VerifyPIN", MemberKind::Method, {T("9876")}), Value(0));
+        EXPECT_EQ(f->reader->FromHostHex(), (std::vector<std::string>{c.command}));
+        // The card saw the PIN typed on the reader, never the script's.
+        EXPECT_EQ(f->card->SeenHex(), (std::vector<std::string>{"0020001008" "1234FFFFFFFFFFFF"}));
+        EXPECT_TRUE(f->t.process.PinVerified);
+        const auto& run = f->t.dialogs.Runs().back();
+        EXPECT_EQ(run.dialogClass, DialogClass::CTwoReaderShow);
+        EXPECT_EQ(run.templateId, 103);
+        EXPECT_EQ(run.title, Ansi("密碼認證"));
+        EXPECT_EQ(run.texts.at(202), Ansi("並依照字幕顯示需要按讀卡機上數字鍵輸入密碼並按"));
+    }
+}
+
+TEST_F(ReaderPinTest, TypeTwoAcceptsAnEmptyPinArgument) {
+    auto f = At(kTodos0, 2);
+    f->reader->user = {"1234"};
+    EXPECT_EQ(f->t.Call("VerifyPIN", MemberKind::Method, {T("")}), Value(0));
+}
+
+TEST_F(ReaderPinTest, TypeThreeSendsTheScriptsPinThroughTheReader) {
+    auto f = At(kTodos0, 3);
+    EXPECT_EQ(f->t.Call("VerifyPIN", MemberKind::Method, {T("1234")}), Value(0));
+    EXPECT_EQ(f->reader->FromHostHex(), (std::vector<std::string>{"0020001008" "1234FFFFFFFFFFFF"}));
+    EXPECT_EQ(f->t.dialogs.Runs().back().title, Ansi("密碼認證"));
+    EXPECT_EQ(f->t.dialogs.Runs().back().texts.at(202), Ansi("並依照字幕顯示需要按讀卡機上"));
+    EXPECT_TRUE(f->t.process.PinVerified);
+}
+
+TEST_F(ReaderPinTest, DialogOutcomesAreMappedAndOnlySuccessSetsTheFlag) {
+    struct Case {
+        const char* name;
+        std::vector<UserStep> plan;
+        std::optional<std::string> typed;
+        std::int32_t code;
+        const char* text;
+        bool anyTraffic;
+    };
+    const Case cases[] = {
+        {"Cancel", {UserStep::Press(kCommandCancel)}, "1234", code::kUserCancel, "User Cancel to do Txn Tac. (5036)",
+         false},
+        {"Enter", {UserStep::Press(kCommandOk)}, "1234", 1, "Other Error! (1)", false},
+        {"cancelled on the reader", {}, std::nullopt, code::kUserCancel, "User Cancel to do Txn Tac. (5036)", true},
+        {"wrong PIN typed", {}, "1111", code::kPinError, "PIN Error. (5031)", true},
+    };
+    for (bool before : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto f = At(kTodos0, 2);
+            f->t.process.PinVerified = before;
+            f->reader->user = {c.typed};
+            f->t.dialogs.PlanNext(c.plan);
+            EXPECT_EQ(f->t.Call("VerifyPIN", MemberKind::Method, {T("")}), Value(c.code));
+            EXPECT_EQ(f->t.ErrorInfo(), c.text);
+            EXPECT_EQ(f->t.process.PinVerified, before);
+            EXPECT_EQ(!f->reader->fromHost.empty(), c.anyTraffic);
+        }
+    }
+}
+
+TEST_F(ReaderPinTest, ChangeOnTypeThreeSendsBothBlocksThroughTheReader) {
+    auto f = At(kTodos0, 3);
+    EXPECT_EQ(f->t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("567890")}), Value(0));
+    // The engine selects the PIN file; the reader carries VERIFY and the write.
+    EXPECT_EQ(f->card->SeenHex(), (std::vector<std::string>{kSelectPinFile, "0020001008" "1234FFFFFFFFFFFF",
+                                                            "00D2010408" "567890FFFFFFFFFF"}));
+    EXPECT_EQ(f->t.card.CallsOf("SCardTransmit")[1].arg1, 0u);  // the reader's exchange: protocol 0
+    EXPECT_EQ(f->t.dialogs.Runs().back().title, Ansi("密碼變更"));
+    EXPECT_EQ(f->t.dialogs.Runs().back().texts.at(202), Ansi("並依照字幕顯示需要按讀卡機上數字鍵輸入密碼並按"));
+    EXPECT_TRUE(f->t.process.PinVerified);
+}
+
+TEST_F(ReaderPinTest, ChangeOnTypeThreeWithAWrongOldPinWritesNothing) {
+    auto f = At(kTodos0, 3);
+    EXPECT_EQ(f->t.Call("ChangePIN", MemberKind::Method, {T("4321"), T("567890")}), Value(code::kPinError));
+    EXPECT_EQ(f->card->SeenHex(), (std::vector<std::string>{kSelectPinFile, "0020001008" "4321FFFFFFFFFFFF"}));
+    EXPECT_FALSE(f->t.process.PinVerified);
+}
+
+TEST_F(ReaderPinTest, ChangeOnTypeTwoLetsTheReaderCollectBothPins) {
+    auto f = At("Todos eCode Connectable II 00 00", 2);
+    f->reader->user = {"1234", "2468"};
+    EXPECT_EQ(f->t.Call("ChangePIN", MemberKind::Method, {T(""), T("")}), Value(0));
+    EXPECT_EQ(f->reader->FromHostHex(),
+              (std::vector<std::string>{kSelectPinFile, "0020001008F0F0F0F0F0F0F0F0"}));
+    EXPECT_EQ(ToHexText(f->card->pinBlock), "2468FFFFFFFFFFFF");
+    EXPECT_EQ(f->t.dialogs.Runs().back().title, Ansi("密碼變更"));
+    EXPECT_TRUE(f->t.process.PinVerified);
+}
+
+TEST_F(ReaderPinTest, ChangeCancelledIs5036) {
+    auto f = At(kTodos0, 3);
+    f->t.dialogs.PlanNext({UserStep::Press(kCommandCancel)});
+    EXPECT_EQ(f->t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("5678")}), Value(code::kUserCancel));
+    EXPECT_EQ(f->card->SeenHex(), (std::vector<std::string>{kSelectPinFile}));
+}
+
+}  // namespace
+}  // namespace kova::test
+
+namespace kova::test {
+namespace {
+
+std::vector<std::string> CallNames(const InMemoryCardLayer& layer) {
+    std::vector<std::string> out;
+    for (const auto& c : layer.Calls()) out.push_back(c.function);
+    return out;
+}
+
+TEST(PinSessionReopen, BeforeVersionFiveTheSessionIsRebuiltFirst) {
+    CardFixture f;
+    f.engine().ReaderType = 1;
+    f.t.card.SetOsMajorVersion(4);
+    const ScardContext oldContext = f.t.process.SCardContext;
+    f.t.card.ClearCalls();
+    EXPECT_EQ(f.engine().VerifyPIN(Text::Ascii("1234")), 0);
+    EXPECT_EQ(CallNames(f.t.card),
+              (std::vector<std::string>{"SCardDisconnect", "SCardReleaseContext", "SCardEstablishContext",
+                                        "SCardConnectA", "SCardDisconnect", "Sleep", "SCardDisconnect", "Sleep",
+                                        "SCardConnectA", "SCardTransmit", "SCardTransmit"}));
+    EXPECT_EQ(f.t.card.Calls()[0].arg1, scard::kEjectCard);
+    EXPECT_EQ(f.t.card.Calls()[1].handle, oldContext);
+    EXPECT_EQ(f.t.card.Calls()[2].arg1, scard::kScopeUser);
+    EXPECT_NE(f.t.process.SCardContext, oldContext);
+    EXPECT_EQ(f.card->SeenHex().back(), "0020001008" "1234FFFFFFFFFFFF");
+    EXPECT_TRUE(f.t.process.PinVerified);
+}
+
+TEST(PinSessionReopen, ItsFailuresAreNotReportedTheVerificationDecides) {
+    CardFixture f;
+    f.engine().ReaderType = 1;
+    f.t.card.SetOsMajorVersion(4);
+    f.t.card.FailNext("SCardEstablishContext", scard::kInvalidHandleWin32);
+    // The old context was released and no new one came: the card stays
+    // disconnected and the VERIFY on the old handle fails.
+    EXPECT_EQ(f.engine().VerifyPIN(Text::Ascii("1234")), scard::kInvalidHandle);
+    EXPECT_EQ(f.t.ErrorInfo(), "The supplied handle was invalid. (80100003)");
+    EXPECT_FALSE(f.t.process.PinVerified);
+}
+
+TEST(PinSessionReopen, FromVersionFiveOnNothingIsReopened) {
+    CardFixture f;
+    f.engine().ReaderType = 1;
+    f.t.card.SetOsMajorVersion(5);
+    f.t.card.ClearCalls();
+    EXPECT_EQ(f.engine().VerifyPIN(Text::Ascii("1234")), 0);
+    EXPECT_EQ(CallNames(f.t.card), (std::vector<std::string>{"SCardTransmit"}));
+}
+
+}  // namespace
+}  // namespace kova::test

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "card/CardCommands.h"
+#include "dialogs/ReaderInstructionTexts.h"
+#include "dialogs/TwoReaderShow.h"
+#include "dialogs/TwoReaderShow1.h"
+#include "dialogs/TwoReaderShowN.h"
+#include "engine/ResultCodes.h"
+#include "tests/unit/CardFixture.h"
+
+namespace kova::test {
+namespace {
+
+constexpr const char* kReaderII = "Todos eCode Connectable II 00 00";
+const std::string kVerify1234 = "0020001008" "1234FFFFFFFFFFFF";
+const std::string kTacHeader = "00E21080";
+// The card's answer to the TAC command: one byte, the 8-character sequence
+// number, two bytes, the 8-byte TAC.
+const std::string kTacAnswer = "00" "3030303030303132" "0000" "1122334455667788" "9000";
+
+// A surface that only records, for driving a dialog one message at a time.
+struct StepSurface final : DialogSurface {
+    std::string title;
+    std::map<int, std::string> texts;
+    std::map<int, std::uint32_t> timers;
+    std::optional<std::int32_t> ended;
+    void SetTitle(const std::string& s) override { title = s; }
+    void SetItemText(int id, const std::string& s) override { texts[id] = s; }
+    void ShowItem(int, bool) override {}
+    void EnableItem(int, bool) override {}
+    void SetButtonBitmap(int, int) override {}
+    void StartTimer(int id, std::uint32_t ms) override { timers[id] = ms; }
+    void StopTimer(int id) override { timers.erase(id); }
+    void End(std::int32_t r) override {
+        if (!ended) ended = r;
+    }
+    void MessageBox(const std::string&, const std::string&) override {}
+};
+
+class ReaderDialogTest : public ::testing::Test, public CardFixture {
+protected:
+    ReaderDialogTest() : CardFixture(kReaderII, true) {}
+
+    ApduText Tac() { return card::TacCommand(2, "4142"); }
+    std::vector<std::string> CardSaw() { return card->SeenHex(); }
+    CTWOREADERSHOW1 Show1(int type, const char* pin = "1234") {
+        CTWOREADERSHOW1 d(t.card, engine().RecvBuffer);
+        d.ReaderType = type;
+        d.CardHandle = t.process.CardHandle;
+        d.Command = Tac();
+        d.PIN = PinCharacters(Text::Ascii(pin));
+        return d;
+    }
+    CTwoReaderShowN ShowN(int type, const char* pin = "1234") {
+        CTwoReaderShowN d(t.card, engine().RecvBuffer);
+        d.ReaderType = type;
+        d.CardHandle = t.process.CardHandle;
+        d.Command = Tac();
+        d.PIN = PinCharacters(Text::Ascii(pin));
+        return d;
+    }
+};
+
+TEST_F(ReaderDialogTest, WorkHappensOnTheThirdTimerMessageOfEitherTimer) {
+    card->AnswerTo(kTacHeader, kTacAnswer);
+    CTWOREADERSHOW1 dialog = Show1(2);
+    StepSurface surface;
+    dialog.Ticks = 7;
+    dialog.OnOpen(surface);
+    EXPECT_EQ(dialog.Ticks, 0u);
+    EXPECT_EQ(surface.timers, (std::map<int, std::uint32_t>{{1, 1000}, {2, 1000}}));
+    dialog.OnTimer(2, surface);
+    dialog.OnTimer(2, surface);
+    EXPECT_TRUE(reader->fromHost.empty());
+    EXPECT_FALSE(surface.ended);
+    dialog.OnTimer(1, surface);
+    EXPECT_EQ(reader->FromHostHex(), (std::vector<std::string>{"00E210800241420" "0"}));
+    EXPECT_EQ(surface.ended, 0x9000);
+    EXPECT_EQ(dialog.Ticks, 3u);
+    dialog.OnTimer(1, surface);  // a late timer message does nothing more
+    EXPECT_EQ(reader->fromHost.size(), 1u);
+}
+
+TEST_F(ReaderDialogTest, EnterAndEscapeBeforeTheThirdMessageEndWithOneAndTwo) {
+    for (int key : {kCommandOk, kCommandCancel}) {
+        CTwoReaderShowN dialog = ShowN(2);
+        t.dialogs.PlanNext({UserStep::TimerMessage(1), UserStep::TimerMessage(2), UserStep::Press(key)});
+        EXPECT_EQ(t.dialogs.RunModal(dialog), key);
+    }
+    EXPECT_TRUE(reader->fromHost.empty());
+}
+
+TEST_F(ReaderDialogTest, ExchangeUsesProtocolZeroAndAClearedBufferOf272) {
+    card->AnswerTo(kTacHeader, "AB9000");
+    engine().RecvBuffer.fill(0xEE);
+    CTWOREADERSHOW1 dialog = Show1(1);
+    dialog.RecvLength = 5;
+    ASSERT_EQ(t.dialogs.RunModal(dialog), 0x9000);
+    const auto calls = t.card.CallsOf("SCardTransmit");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arg1, 0u);    // send header protocol
+    EXPECT_EQ(calls[0].arg2, 272u);  // receive length offered
+    EXPECT_EQ(calls[0].handle, t.process.CardHandle);
+    EXPECT_EQ(dialog.RecvLength, 3u);
+    EXPECT_EQ(engine().RecvBuffer[0], 0xAB);
+    for (std::size_t i = 3; i < engine().RecvBuffer.size(); ++i) ASSERT_EQ(engine().RecvBuffer[i], 0) << i;
+}
+
+TEST_F(ReaderDialogTest, TacAnswerLandsInTheCallersBuffer) {
+    card->AnswerTo(kTacHeader, kTacAnswer);
+    reader->user = {"1234"};
+    CTwoReaderShowN dialog = ShowN(2);
+    ASSERT_EQ(t.dialogs.RunModal(dialog), 0x9000);
+    EXPECT_EQ(ToHexText(std::span(engine().RecvBuffer.data(), dialog.RecvLength)), kTacAnswer);
+}
+
+struct SequenceCase {
+    const char* name;
+    bool detailed;  // CTwoReaderShowN, else CTWOREADERSHOW1
+    int readerType;
+    std::deque<std::optional<std::string>> user;
+    bool confirmsTac;
+    std::int32_t result;
+    std::vector<std::string> readerReceived;
+};
+
+TEST_F(ReaderDialogTest, CommandSequencesPerDialogAndReaderType) {
+    const std::string tac = "00E2108002414200";
+    const std::string keypad = "0020001008FFFFFFFFFFFFFFFF";
+    const SequenceCase cases[] = {
+        {"1, type 2: the TAC command alone", false, 2, {}, true, 0x9000, {tac}},
+        {"1, type 3: VERIFY, then TAC", false, 3, {}, true, 0x9000, {kVerify1234, tac}},
+        {"1, other type: the prepared command", false, 1, {}, true, 0x9000, {tac}},
+        {"1, TAC refused on the reader", false, 2, {}, false, code::kConfirmTimeout, {tac}},
+        {"N, type 2: keypad PIN, then TAC", true, 2, {"1234"}, true, 0x9000, {keypad, tac}},
+        {"N, type 2: PIN cancelled on the reader", true, 2, {std::nullopt}, true, code::kConfirmTimeout, {keypad}},
+        {"N, type 2: wrong PIN typed", true, 2, {"9999"}, true, 0x6608, {keypad}},
+        {"N, type 3: VERIFY, then TAC", true, 3, {}, true, 0x9000, {kVerify1234, tac}},
+        {"N, type 3: TAC refused on the reader", true, 3, {}, false, code::kConfirmTimeout, {kVerify1234, tac}},
+        {"N, other type: the prepared command", true, 0, {}, true, 0x9000, {tac}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardFixture f(kReaderII, true);
+        f.card->AnswerTo(kTacHeader, kTacAnswer);
+        f.reader->user = c.user;
+        f.reader->userConfirmsTac = c.confirmsTac;
+        std::int32_t result;
+        if (c.detailed) {
+            CTwoReaderShowN d(f.t.card, f.engine().RecvBuffer);
+            d.ReaderType = c.readerType;
+            d.CardHandle = f.t.process.CardHandle;
+            d.Command = Tac();
+            d.PIN = PinCharacters(Text::Ascii("1234"));
+            result = f.t.dialogs.RunModal(d);
+        } else {
+            CTWOREADERSHOW1 d(f.t.card, f.engine().RecvBuffer);
+            d.ReaderType = c.readerType;
+            d.CardHandle = f.t.process.CardHandle;
+            d.Command = Tac();
+            d.PIN = PinCharacters(Text::Ascii("1234"));
+            result = f.t.dialogs.RunModal(d);
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(f.reader->FromHostHex(), c.readerReceived);
+        EXPECT_EQ(f.t.dialogs.Runs().back().timerMessages, 3);
+    }
+}
+
+TEST_F(ReaderDialogTest, WrongPinOnTypeThreeStopsBeforeTheTacCommand) {
+    card->AnswerTo(kTacHeader, kTacAnswer);
+    CTWOREADERSHOW1 dialog = Show1(3, "1111");
+    EXPECT_EQ(t.dialogs.RunModal(dialog), 0x6608);
+    EXPECT_EQ(CardSaw(), (std::vector<std::string>{"0020001008" "1111FFFFFFFFFFFF"}));
+}
+
+TEST_F(ReaderDialogTest, PinDialogPassesTheReadersTimeoutOnUnchanged) {
+    CTwoReaderShow dialog(t.card);
+    dialog.ReaderType = 2;
+    dialog.CardHandle = t.process.CardHandle;
+    dialog.Command = card::KeypadVerify("Todos eCode Connectable 0");
+    reader->user = {std::nullopt};
+    EXPECT_EQ(t.dialogs.RunModal(dialog), 0x69F0);
+}
+
+TEST_F(ReaderDialogTest, PinDialogOnAnotherTypeSendsNothingAndWaitsToBeClosed) {
+    CTwoReaderShow dialog(t.card);
+    dialog.ReaderType = 1;
+    dialog.CardHandle = t.process.CardHandle;
+    t.dialogs.SetMaxSeconds(30);
+    EXPECT_EQ(t.dialogs.RunModal(dialog), kCommandCancel);
+    EXPECT_TRUE(reader->fromHost.empty());
+    EXPECT_EQ(t.dialogs.Runs().back().timerMessages, 60);
+}
+
+TEST_F(ReaderDialogTest, PinDialogChangesOnlyAfterTheOldPinPassedAndWipesBoth) {
+    struct Case {
+        const char* oldPin;
+        std::int32_t result;
+        std::vector<std::string> cardSaw;
+    };
+    const Case cases[] = {
+        {"1234", 0x9000, {kVerify1234, "00D2010408" "567890FFFFFFFFFF"}},
+        {"4321", 0x6608, {"0020001008" "4321FFFFFFFFFFFF"}},
+    };
+    for (const auto& c : cases) {
+        CardFixture f(kReaderII, true);
+        f.card->verified = false;
+        CTwoReaderShow dialog(f.t.card);
+        dialog.ReaderType = 3;
+        dialog.CardHandle = f.t.process.CardHandle;
+        dialog.PIN = PinCharacters(Text::Ascii(c.oldPin));
+        dialog.NewPIN = PinCharacters(Text::Ascii("567890"));
+        dialog.ChangeFlag = 1;
+        f.engine().Transmit("00", "A4", "02", "00", "02", "00C2", nullptr);
+        f.card->seen.clear();
+        EXPECT_EQ(f.t.dialogs.RunModal(dialog), c.result);
+        EXPECT_EQ(f.card->SeenHex(), c.cardSaw);
+        EXPECT_EQ(dialog.PIN.size(), 0u);
+        EXPECT_EQ(dialog.NewPIN.size(), 0u);
+    }
+}
+
+TEST_F(ReaderDialogTest, OpeningShowsTheCallersTexts) {
+    CTwoReaderShowN dialog = ShowN(2);
+    dialog.Title = "T";
+    dialog.Labels = {"L1", "L2", "L3", "L4"};
+    dialog.Values = {"V1", "V2", "V3", "V4"};
+    dialog.Headers = {"H1", "H2"};
+    dialog.Text = "I";
+    t.dialogs.PlanNext({UserStep::Press(kCommandCancel)});
+    t.dialogs.RunModal(dialog);
+    const auto& run = t.dialogs.Runs().back();
+    EXPECT_EQ(run.dialogClass, DialogClass::CTwoReaderShowN);
+    EXPECT_EQ(run.templateId, 106);
+    EXPECT_EQ(run.title, "T");
+    EXPECT_EQ(run.texts, (std::map<int, std::string>{{201, "L1"}, {202, "L2"}, {203, "L3"}, {204, "L4"},
+                                                     {205, "V1"}, {206, "V2"}, {207, "V3"}, {208, "V4"},
+                                                     {209, "H1"}, {210, "H2"}, {212, "I"}}));
+
+    CTWOREADERSHOW1 one = Show1(2);
+    one.Title = "T1";
+    one.Text = "I1";
+    t.dialogs.PlanNext({UserStep::Press(kCommandCancel)});
+    t.dialogs.RunModal(one);
+    EXPECT_EQ(t.dialogs.Runs().back().templateId, 105);
+    EXPECT_EQ(t.dialogs.Runs().back().title, "T1");
+    EXPECT_EQ(t.dialogs.Runs().back().texts, (std::map<int, std::string>{{210, "I1"}}));
+}
+
+TEST(ReaderDialogColours, RedOnButtonFaceBlueOnTheBackgroundTheRestDefault) {
+    InMemoryCardLayer layer;
+    std::array<std::uint8_t, kReaderReceiveBufferSize> buffer{};
+    CTwoReaderShow pin(layer);
+    CTWOREADERSHOW1 one(layer, buffer);
+    CTwoReaderShowN detailed(layer, buffer);
+    struct Case {
+        const DialogLogic* dialog;
+        std::set<int> red, blue;
+    };
+    const Case cases[] = {
+        {&pin, {204, 207, 208}, {205}},
+        {&one, {204, 208, 211, 212}, {205}},
+        {&detailed, {214, 217, 218}, {215}},
+    };
+    for (const auto& c : cases) {
+        for (int id = 200; id <= 220; ++id) {
+            const auto colours = c.dialog->ColoursOf(id);
+            if (c.red.count(id)) {
+                ASSERT_TRUE(colours) << id;
+                EXPECT_EQ(colours->text, Rgb(255, 0, 0));
+                EXPECT_TRUE(colours->buttonFaceBackground);
+            } else if (c.blue.count(id)) {
+                ASSERT_TRUE(colours) << id;
+                EXPECT_EQ(colours->text, Rgb(0, 0, 255));
+                EXPECT_FALSE(colours->buttonFaceBackground);
+            } else {
+                EXPECT_FALSE(colours) << c.dialog->TemplateId() << " " << id;
+            }
+        }
+    }
+}
+
+TEST(ReaderDialogTemplates, EveryControlIdOnceAndTheRunTimeTextsEmpty) {
+    for (const auto& t : ReaderDialogTemplates()) {
+        std::set<int> ids;
+        for (const auto& s : t.statics) {
+            if (s.id == kStaticNoId) continue;
+            EXPECT_TRUE(ids.insert(s.id).second) << t.id << " " << s.id;
+        }
+    }
+    // The controls a dialog fills at run time are in its template, empty.
+    const auto has = [](int tpl, int id) {
+        for (const auto& s : FindReaderDialogTemplate(tpl)->statics)
+            if (s.id == id) return std::string(s.text).empty();
+        return false;
+    };
+    EXPECT_TRUE(has(103, 202));
+    EXPECT_TRUE(has(105, 210));
+    for (int id = 201; id <= 210; ++id) EXPECT_TRUE(has(106, id)) << id;
+    EXPECT_TRUE(has(106, 212));
+    EXPECT_EQ(FindReaderDialogTemplate(104), nullptr);
+}
+
+}  // namespace
+}  // namespace kova::test

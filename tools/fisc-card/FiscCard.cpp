@@ -1,0 +1,82 @@
+#include "tools/fisc-card/FiscCard.h"
+
+#include <algorithm>
+
+namespace kova::fisc {
+
+bool CommandMatch::Matches(std::span<const std::uint8_t> apdu) const {
+    if (ins && (apdu.size() < 2 || apdu[1] != *ins)) return false;
+    if (p1 && (apdu.size() < 3 || apdu[2] != *p1)) return false;
+    return true;
+}
+
+FiscCard::FiscCard(CardDescription card) : card_(std::move(card)), app_(card_), reader_(card_.reader) {}
+
+std::shared_ptr<FiscCard> FiscCard::FromFile(const std::string& path, std::string* error) {
+    DescriptionResult r = LoadCardDescription(path);
+    if (!r.card) {
+        if (error) *error = r.ErrorText(path);
+        return nullptr;
+    }
+    return std::make_shared<FiscCard>(std::move(*r.card));
+}
+
+std::vector<std::uint8_t> FiscCard::Exchange(std::span<const std::uint8_t> apdu) {
+    // The host's entry goes in first, so that what the reader sends to the
+    // card on its behalf follows it in the log.
+    const std::size_t at = log_.size();
+    log_.push_back({LogEntry::Origin::Host, Bytes(apdu.begin(), apdu.end())});
+    bool injected = false;
+    Bytes response;
+    try {
+        response = Answer(apdu, injected);
+    } catch (...) {
+        response = Respond(sw::kNoDiagnosis);
+    }
+    log_[at].response = response;
+    log_[at].injected = injected;
+    return response;
+}
+
+Bytes FiscCard::Answer(std::span<const std::uint8_t> apdu, bool& injected) {
+    const auto rule = std::find_if(answers_.begin(), answers_.end(),
+                                   [&](const ForcedAnswer& a) { return a.match.Matches(apdu); });
+    if (rule != answers_.end()) {
+        const std::uint16_t status = rule->status;
+        answers_.erase(rule);
+        injected = true;
+        return Respond(status);
+    }
+    if (reader_ == ReaderKind::SecondGen) {
+        const auto toCard = [this](const Bytes& command) {
+            log_.push_back({LogEntry::Origin::Reader, command});
+            Bytes answer = CardAnswer(command);
+            log_.back().response = answer;
+            return answer;
+        };
+        if (auto answer = user_.Handle(apdu, toCard)) return *answer;
+    }
+    return CardAnswer(apdu);
+}
+
+Bytes FiscCard::CardAnswer(std::span<const std::uint8_t> apdu) {
+    const auto command = ParseCommand(apdu);
+    if (!command) return Respond(sw::kWrongLength);
+    return app_.Answer(*command);
+}
+
+void FiscCard::AnswerNext(std::uint16_t status, CommandMatch match) { answers_.push_back({status, match}); }
+
+void FiscCard::Restore() {
+    app_ = FiscApplication(card_);
+    reader_ = card_.reader;
+    user_ = SecondGenReader();
+    answers_.clear();
+}
+
+void FiscCard::Replace(CardDescription card) {
+    card_ = std::move(card);
+    Restore();
+}
+
+}  // namespace kova::fisc
