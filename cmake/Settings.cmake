@@ -41,3 +41,14 @@ unset(_kova_length)
 # The chain as the body of a C string literal.
 string(REPLACE "\\" "\\\\" KOVA_CHAIN_TEXT_LITERAL "${KOVA_CHAIN_TEXT}")
 string(REPLACE "\"" "\\\"" KOVA_CHAIN_TEXT_LITERAL "${KOVA_CHAIN_TEXT_LITERAL}")
+
+# The site lock: the page origins (scheme://host[:port], separated by ';') from
+# which a browser may script the control. Pages of any other origin get no
+# safe-for-scripting answer. The default is a placeholder for the bank's web-ATM
+# origin: set the bank's real origin for a release; the Wine test build
+# (preset mingw-test) sets its own.
+set(KOVA_SITE_ALLOW_LIST "https://webatm.bank.example" CACHE STRING
+  "Origins (scheme://host[:port];...) whose pages may script the control")
+if(NOT KOVA_SITE_ALLOW_LIST MATCHES "^[!#-\\[-~ ]+$")
+  message(FATAL_ERROR "KOVA_SITE_ALLOW_LIST must be printable ASCII without quotes or backslashes")
+endif()

@@ -1,0 +1,30 @@
+// The module's engine: created while the module loads, over the Windows card
+// and dialog layers, with the process's ANSI code page. Never destroyed.
+#include "engine/ModuleEngine.h"
+#include "platform/win/WinAnsiCodec.h"
+#include "platform/win/WinCardLayer.h"
+#include "platform/win/WinDialogLayer.h"
+
+namespace kova::control {
+namespace {
+
+struct ModuleParts {
+    WinAnsiCodec codec;
+    WinCardLayer card;
+    WinDialogLayer dialogs;
+
+    ModuleParts() {
+        SetAnsiCodec(&codec);
+        try {
+            InstallModuleEngine(card, dialogs);
+        } catch (...) {
+            // No engine: every member then reports the failure in its
+            // out-value instead of the module failing to load.
+        }
+    }
+};
+
+ModuleParts* const g_parts = new ModuleParts;
+
+}  // namespace
+}  // namespace kova::control

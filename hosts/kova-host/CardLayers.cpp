@@ -1,0 +1,40 @@
+#include "hosts/kova-host/CardLayers.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kova::host {
+namespace {
+
+constexpr const char* kDefaultCardLayer = "memory";
+
+constexpr std::array<CardLayerOption, 1> kMemoryOptions = {{
+    {"--reader", "NAME", "adds a reader of that name (may be repeated; default: one reader \"Memory Reader 0\")"},
+}};
+
+const std::array<CardLayerKind, 1> kKinds = {{
+    {"memory", "the in-memory reader: simulated readers, no card", kMemoryOptions, &MakeMemoryCardLayer},
+}};
+
+}  // namespace
+
+std::span<const CardLayerKind> CardLayerKinds() { return kKinds; }
+
+const char* DefaultCardLayer() { return kDefaultCardLayer; }
+
+const CardLayerKind* FindCardLayer(std::string_view name) {
+    for (const CardLayerKind& kind : kKinds)
+        if (name == kind.name) return &kind;
+    return nullptr;
+}
+
+bool TakesOption(const CardLayerKind& kind, std::string_view flag) {
+    return std::any_of(kind.options.begin(), kind.options.end(),
+                       [&](const CardLayerOption& o) { return flag == o.flag; });
+}
+
+bool IsCardLayerOption(std::string_view flag) {
+    return std::any_of(kKinds.begin(), kKinds.end(), [&](const CardLayerKind& k) { return TakesOption(k, flag); });
+}
+
+}  // namespace kova::host

@@ -1,0 +1,26 @@
+# Runs kova-host once and checks what it did. Arguments: HOST, ARGS (joined
+# by "|"), EXIT, STDOUT, STDERR, NOT_STDOUT (regular expressions, empty: not
+# checked), SUMMARY (a line "N passed, 0 failed" must appear).
+string(REPLACE "|" ";" args "${ARGS}")
+execute_process(COMMAND ${HOST} ${args}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
+message("exit: ${rc}\n--- stdout ---\n${out}--- stderr ---\n${err}--------------")
+set(problems "")
+if(NOT "${rc}" STREQUAL "${EXIT}")
+  string(APPEND problems "exit code ${rc}, expected ${EXIT}\n")
+endif()
+if(NOT "${STDOUT}" STREQUAL "" AND NOT out MATCHES "${STDOUT}")
+  string(APPEND problems "stdout does not match ${STDOUT}\n")
+endif()
+if(NOT "${STDERR}" STREQUAL "" AND NOT err MATCHES "${STDERR}")
+  string(APPEND problems "stderr does not match ${STDERR}\n")
+endif()
+if(NOT "${NOT_STDOUT}" STREQUAL "" AND out MATCHES "${NOT_STDOUT}")
+  string(APPEND problems "stdout matches ${NOT_STDOUT}\n")
+endif()
+if(SUMMARY AND NOT out MATCHES "(^|\n)[0-9]+ passed, 0 failed\r?(\n|$)")
+  string(APPEND problems "no line \"N passed, 0 failed\"\n")
+endif()
+if(problems)
+  message(FATAL_ERROR "${problems}")
+endif()

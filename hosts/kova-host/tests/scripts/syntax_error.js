@@ -1,0 +1,3 @@
+// Does not compile: nothing runs.
+WScript.Echo("never");
+var x = ;

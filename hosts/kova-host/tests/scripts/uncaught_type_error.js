@@ -1,0 +1,3 @@
+// An error of the script engine itself.
+var nothing = null;
+nothing.member = 1;

@@ -1,0 +1,37 @@
+#include "platform/win/WinAnsiCodec.h"
+
+#include <windows.h>
+
+#include <climits>
+
+namespace kova {
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+int Clamp(std::size_t n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
+
+}  // namespace
+
+std::string WinAnsiCodec::ToAnsi(std::u16string_view wide) const {
+    if (wide.empty()) return {};
+    const auto* in = reinterpret_cast<const wchar_t*>(wide.data());
+    const int length = Clamp(wide.size());
+    const int size = WideCharToMultiByte(CP_ACP, 0, in, length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return std::string(wide.size(), '?');
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, in, length, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::u16string WinAnsiCodec::FromAnsi(std::string_view ansi) const {
+    if (ansi.empty()) return {};
+    const int length = Clamp(ansi.size());
+    const int size = MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
+    if (size <= 0) return std::u16string(ansi.size(), u'?');
+    std::u16string out(static_cast<std::size_t>(size), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, reinterpret_cast<wchar_t*>(out.data()), size);
+    return out;
+}
+
+}  // namespace kova
