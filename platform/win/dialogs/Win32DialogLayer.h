@@ -3,6 +3,8 @@
 #pragma once
 
 #include <windows.h>
+// DialogSurface::MessageBox, not the Win32 macro of that name.
+#undef MessageBox
 
 #include <cstdint>
 #include <functional>

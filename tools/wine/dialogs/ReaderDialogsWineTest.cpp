@@ -1,10 +1,15 @@
-// The reader dialogs as real Win32 dialogs (run under Wine with a display):
-// the templates as the logic meets them, keys and the close box, the timers
-// leading to the reader exchange, the static colours, message boxes owned by
-// the dialog, bitmap buttons, and a logic failure leaving the modal run.
-// Driven from inside: messages are posted to the dialog from the view's
-// opened hook. Prints one line per check and "N passed, N failed".
+// The reader dialogs as real Win32 dialogs (run under Wine with a display),
+// with their own logic over the FISC card model behind a second-generation
+// reader: the templates as the logic meets them, keys and the close box, the
+// timers leading to the reader exchange (PIN typed on the reader, the
+// reader's time-out 69 F0), the static colours; and, on test templates,
+// message boxes owned by the dialog, bitmap buttons, and a logic failure
+// leaving the modal run. Driven from inside: messages are posted to the
+// dialog from the view's opened hook. Prints one line per check and
+// "N passed, N failed".
 #include <windows.h>
+// DialogSurface::MessageBox, not the Win32 macro of that name.
+#undef MessageBox
 
 #include <cstdio>
 #include <functional>
@@ -13,16 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/ReaderDialogTemplates.h"
 #include "layers/AnsiCodec.h"
 #include "layers/Text.h"
+#include "platform/win/WinAnsiCodec.h"
 #include "platform/win/dialogs/Win32DialogLayer.h"
-#include "tools/wine/dialogs/CodePageCodec.h"
 #include "tools/wine/dialogs/ReaderDialogSamples.h"
 #include "tools/wine/dialogs/WineTestDialogs.h"
 
 namespace {
 
+using kova::fisc::ReaderAction;
 using kova::wine::DialogSample;
+using kova::wine::SampleOf;
 
 int g_passed = 0;
 int g_failed = 0;
@@ -33,9 +41,8 @@ void Expect(bool ok, const std::string& what) {
     std::fflush(stdout);
 }
 
-std::wstring WideOfUtf8(std::u8string_view utf8) {
-    const std::u16string w =
-        kova::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+std::wstring WideOfUtf8(std::string_view utf8) {
+    const std::u16string w = kova::Utf8ToUtf16(utf8);
     return std::wstring(w.begin(), w.end());
 }
 
@@ -73,51 +80,10 @@ void PostKey(HWND dialog, WPARAM key) {
     PostMessageW(dialog, WM_KEYUP, key, 0xC0000001);
 }
 
-DialogSample SampleOf(int templateId, int readerType) {
-    for (const DialogSample& s : kova::wine::ReaderDialogSamples())
-        if (s.templateId == templateId && s.readerType == readerType) return s;
-    throw std::logic_error("no such sample");
-}
-
 struct DialogSize {
     int templateId, width, height;
 };
 const DialogSize kSizes[] = {{103, 218, 56}, {105, 220, 75}, {106, 202, 120}};
-
-// Texts of the templates that no caller replaces.
-struct FixedText {
-    int templateId, id;
-    std::u8string_view text;
-};
-const FixedText kFixedTexts[] = {
-    {103, 201, u8"請在"},
-    {103, 205, u8"二代晶片卡讀卡機"},
-    {103, 206, u8"操作："},
-    {103, 207, u8"確認"},
-    {103, 203, u8"按"},
-    {103, 208, u8"取消"},
-    {103, 209, u8"鍵放棄交易"},
-    {103, 204, u8"您需在60秒的時間內完成交易確認，否則交易將取消。"},
-    {105, 201, u8"請在"},
-    {105, 205, u8"二代晶片卡讀卡機"},
-    {105, 206, u8"操作："},
-    {105, 203, u8"按"},
-    {105, 208, u8"確認"},
-    {105, 209, u8"鍵繼續進行交易 (多次)"},
-    {105, 211, u8"確認"},
-    {105, 207, u8"按"},
-    {105, 212, u8"取消"},
-    {105, 213, u8"鍵放棄交易"},
-    {105, 204, u8"您需在60秒的時間內完成交易確認，否則交易將取消。"},
-    {106, 211, u8"請在"},
-    {106, 215, u8"二代晶片卡讀卡機"},
-    {106, 216, u8"操作："},
-    {106, 217, u8"確認"},
-    {106, 213, u8"按"},
-    {106, 218, u8"取消"},
-    {106, 219, u8"鍵放棄交易"},
-    {106, 214, u8"您需在60秒的時間內完成交易確認，否則交易將取消。"},
-};
 
 // The coloured statics: red text on the button face, blue on the dialog's
 // background; all others keep the default colours.
@@ -157,29 +123,30 @@ COLORREF StaticTextColour(HWND dialog, int id) {
     return text;
 }
 
-// Runs `sample`'s dialog with `inside` as the opened hook, the reader
-// answering `answer`.
+// Runs `sample`'s dialog with `inside` as the opened hook; `user` is what
+// the user at the reader does at each prompt.
 struct RunOutcome {
     std::int32_t result;
-    size_t commandsSent;
+    std::vector<std::vector<std::uint8_t>> commands;  // what reached the reader
     DWORD elapsedMs;
+    std::uint8_t firstReceived;  // byte 0 of the caller's receive buffer
 };
-RunOutcome RunSample(const DialogSample& sample, std::vector<std::uint8_t> answer,
-                     std::function<void(HWND)> inside) {
-    kova::wine::SampleReader reader(std::make_shared<kova::wine::FixedAnswerCard>(std::move(answer)));
+RunOutcome RunSample(const DialogSample& sample, std::vector<ReaderAction> user, std::function<void(HWND)> inside) {
+    kova::wine::SampleReader reader;
+    for (ReaderAction& a : user) reader.card->ReaderUser().Queue(std::move(a));
     auto dialog = kova::wine::MakeDialog(sample, reader);
     kova::win::Win32DialogLayer layer;
     layer.SetOpenedHook(std::move(inside));
     const DWORD start = GetTickCount();
     const std::int32_t result = layer.RunModal(*dialog);
-    return {result, reader.layer.SentApdus().size(), GetTickCount() - start};
+    return {result, reader.layer.SentApdus(), GetTickCount() - start, reader.recvBuffer[0]};
 }
 
 void TemplatesAsLaidOut() {
     for (const DialogSize& size : kSizes) {
         const DialogSample sample = SampleOf(size.templateId, 2);
         const std::string tag = std::to_string(size.templateId) + ": ";
-        const RunOutcome run = RunSample(sample, {0x90, 0x00}, [&](HWND dialog) {
+        const RunOutcome run = RunSample(sample, {}, [&](HWND dialog) {
             RECT expected{0, 0, size.width, size.height};
             MapDialogRect(dialog, &expected);
             RECT client{};
@@ -192,8 +159,15 @@ void TemplatesAsLaidOut() {
             HDC screen = GetDC(nullptr);
             const int pixels14 = -MulDiv(14, GetDeviceCaps(screen, LOGPIXELSY), 72);
             ReleaseDC(nullptr, screen);
-            Expect(font.lfFaceName == WideOfUtf8(u8"標楷體") && font.lfHeight == pixels14,
+            Expect(font.lfFaceName == WideOfUtf8("標楷體") && font.lfHeight == pixels14,
                    tag + "font is the 14-point regular script face");
+            HDC dc = GetDC(dialog);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+            wchar_t face[LF_FACESIZE] = {};
+            GetTextFaceW(dc, LF_FACESIZE, face);
+            SelectObject(dc, old);
+            ReleaseDC(dialog, dc);
+            Expect(face == WideOfUtf8("標楷體"), tag + "the face is found (here: the replacement font under its name)");
             int buttons = 0;
             for (HWND child : Children(dialog)) {
                 wchar_t cls[32] = {};
@@ -201,18 +175,18 @@ void TemplatesAsLaidOut() {
                 if (lstrcmpiW(cls, L"Button") == 0) ++buttons;
             }
             Expect(buttons == 0, tag + "no buttons");
-            for (const FixedText& fixed : kFixedTexts) {
-                if (fixed.templateId != size.templateId) continue;
+            for (const kova::StaticText& fixed : kova::FindReaderDialogTemplate(size.templateId)->statics) {
+                if (fixed.id == kova::kStaticNoId || !*fixed.text) continue;
                 Expect(ItemText(dialog, fixed.id) == WideOfUtf8(fixed.text),
                        tag + "static " + std::to_string(fixed.id) + " has its template text");
             }
             Expect(WindowText(dialog) == WideOfAnsi(sample.title), tag + "title set by the logic, read as Big5");
-            for (const auto& [id, text] : sample.fields)
+            for (const auto& [id, text] : sample.Fields())
                 Expect(ItemText(dialog, id) == WideOfAnsi(text),
                        tag + "static " + std::to_string(id) + " shows the logic's text");
             PostKey(dialog, VK_ESCAPE);
         });
-        Expect(run.result == kova::kCommandCancel && run.commandsSent == 0,
+        Expect(run.result == kova::kCommandCancel && run.commands.empty(),
                tag + "Escape ends with 2 before the reader is asked");
     }
 }
@@ -221,7 +195,7 @@ void StaticColours() {
     for (const DialogSize& size : kSizes) {
         const DialogSample sample = SampleOf(size.templateId, 3);
         const std::string tag = std::to_string(size.templateId) + ": ";
-        RunSample(sample, {0x90, 0x00}, [&](HWND dialog) {
+        RunSample(sample, {}, [&](HWND dialog) {
             for (HWND child : Children(dialog)) {
                 const int id = GetDlgCtrlID(child);
                 const std::optional<COLORREF> expected = ExpectedColour(size.templateId, id);
@@ -253,31 +227,48 @@ void KeysAndCloseBox() {
     };
     for (const DialogSize& size : kSizes) {
         for (const Case& c : cases) {
-            const RunOutcome run = RunSample(SampleOf(size.templateId, 2), {0x90, 0x00}, c.act);
-            Expect(run.result == c.result && run.commandsSent == 0,
+            const RunOutcome run = RunSample(SampleOf(size.templateId, 2), {}, c.act);
+            Expect(run.result == c.result && run.commands.empty(),
                    std::to_string(size.templateId) + ": " + c.what + ", no command sent");
         }
     }
 }
 
+// Two timer periods after opening, the reader's turn: the user types the
+// PIN on the reader (or lets its time run out) and the dialog ends with the
+// reader's answer; 69 F0 is 5037 in the transaction dialogs only.
 void TimersLeadToTheReader() {
+    const std::string pin = kova::wine::kSamplePin;
     struct Case {
-        int templateId;
-        std::vector<std::uint8_t> answer;
+        const char* what;
+        int templateId, readerType;
+        std::vector<ReaderAction> user;
         std::int32_t result;
+        size_t commands;  // sent by the dialog
+        bool tacAnswered;  // the TAC response (18 bytes after its count) is in the caller's buffer
     };
     const Case cases[] = {
-        {103, {0x90, 0x00}, 0x9000},
-        {103, {0x69, 0xF0}, 0x69F0},
-        {105, {0x69, 0xF0}, 5037},
-        {106, {0x90, 0x00}, 0x9000},
+        {"103, type 2: PIN typed on the reader", 103, 2, {ReaderAction::Confirm(pin)}, 0x9000, 1, false},
+        {"103, type 2: wrong PIN typed", 103, 2, {ReaderAction::Confirm("9999")}, 0x6608, 1, false},
+        {"103, type 2: the reader times out, 69 F0 unchanged", 103, 2, {ReaderAction::Timeout()}, 0x69F0, 1, false},
+        {"103, type 3: the script's PIN, confirmed", 103, 3, {}, 0x9000, 1, false},
+        {"105, type 2: PIN typed, TAC confirmed", 105, 2, {ReaderAction::Confirm(pin)}, 0x9000, 1, true},
+        {"105, type 2: the reader times out: 5037", 105, 2, {ReaderAction::Timeout()}, 5037, 1, false},
+        {"106, type 2: PIN typed, then the TAC", 106, 2, {ReaderAction::Confirm(pin), ReaderAction::Confirm()}, 0x9000,
+         2, true},
+        {"106, type 2: PIN cancelled: 5037, no TAC command", 106, 2, {ReaderAction::Cancel()}, 5037, 1, false},
+        {"106, type 3: VERIFY, then the TAC timed out: 5037", 106, 3, {ReaderAction::Timeout()}, 5037, 2, false},
     };
     for (const Case& c : cases) {
-        const RunOutcome run = RunSample(SampleOf(c.templateId, 2), c.answer, nullptr);
-        char what[160];
-        std::snprintf(what, sizeof what, "%d: reader answers %02X %02X: one command after two timer periods, ends %ld",
-                      c.templateId, c.answer[0], c.answer[1], static_cast<long>(c.result));
-        Expect(run.result == c.result && run.commandsSent == 1 && run.elapsedMs >= 1900, what);
+        const RunOutcome run = RunSample(SampleOf(c.templateId, c.readerType), c.user, nullptr);
+        const bool tacSent = !run.commands.empty() && run.commands.back().size() > 1 && run.commands.back()[1] == 0xE2;
+        const bool tacInBuffer = tacSent && run.firstReceived == 18;
+        char what[200];
+        std::snprintf(what, sizeof what, "%s (ends %ld after %lu ms, %zu commands)", c.what,
+                      static_cast<long>(run.result), static_cast<unsigned long>(run.elapsedMs), run.commands.size());
+        Expect(run.result == c.result && run.commands.size() == c.commands && run.elapsedMs >= 1900 &&
+                   (!c.tacAnswered || tacInBuffer),
+               what);
     }
 }
 
@@ -355,7 +346,7 @@ LRESULT CALLBACK WatchMessageBox(int code, WPARAM wParam, LPARAM lParam) {
 void MessageBoxOwnedByTheDialog() {
     TestLogic logic;
     logic.command = [](int, kova::DialogSurface& s) {
-        s.MessageBox(kova::wine::AnsiOf(u8"您的轉入帳號末三碼未輸入!!"), "");
+        s.MessageBox(kova::wine::AnsiOf("您的轉入帳號末三碼未輸入!!"), "");
         s.End(7);
     };
     HWND dialogWindow = nullptr;
@@ -369,7 +360,7 @@ void MessageBoxOwnedByTheDialog() {
     UnhookWindowsHookEx(g_cbt);
     Expect(result == 7 && g_messageBoxOwner == dialogWindow && dialogWindow != nullptr,
            "a message box is owned by the dialog, which ends after it");
-    Expect(g_messageBoxText == WideOfUtf8(u8"您的轉入帳號末三碼未輸入!!"), "the message box shows the Big5 text");
+    Expect(g_messageBoxText == WideOfUtf8("您的轉入帳號末三碼未輸入!!"), "the message box shows the Big5 text");
 }
 
 void FailureLeavesTheRun() {
@@ -400,7 +391,7 @@ void MissingTemplate() {
 }  // namespace
 
 int main() {
-    static const kova::wine::CodePageCodec codec;
+    static const kova::WinAnsiCodec codec;
     kova::SetAnsiCodec(&codec);
     Expect(GetACP() == 950, "the ANSI code page is 950 (run with LC_ALL=zh_TW.UTF-8)");
     TemplatesAsLaidOut();

@@ -18,15 +18,17 @@ KOVA_SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 KOVA_XVFB_PID=
 KOVA_WINESERVER_PID=
 
-# kova_build_wine_programs BUILDDIR TARGET...: configures (once) and builds.
+# kova_build_wine_programs BUILDDIR TARGET...: configures (again when the
+# folder was made with another toolchain) and builds.
 kova_build_wine_programs() {
   local build=$1
   shift
   local toolchain=$KOVA_SRC/cmake/mingw-w64-x86_64.cmake
-  [ -f "$toolchain" ] || toolchain=$KOVA_SRC/tools/wine/dialogs/mingw-w64-x86_64.cmake
-  if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$KOVA_SRC" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Debug >"$build.configure.log" 2>&1 ||
-      { cat "$build.configure.log"; return 1; }
+  if ! grep -qx "CMAKE_TOOLCHAIN_FILE:[A-Z]*=$toolchain" "$build/CMakeCache.txt" 2>/dev/null; then
+    rm -rf "$build"
+    mkdir -p "$build"
+    cmake -S "$KOVA_SRC" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Debug \
+      >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; return 1; }
   fi
   cmake --build "$build" -j4 --target "$@"
 }
@@ -50,38 +52,57 @@ kova_wine_start() {
   [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=:$(head -n1 "$work/display")
 
-  wineserver -f -p >"$work/wineserver.log" 2>&1 &
-  KOVA_WINESERVER_PID=$!
-
   if [ ! -f "$WINEPREFIX/.kova-dialogs-ready" ]; then
+    # The desktop settings take effect when Wine's desktop starts, so the
+    # session that made them ends before the real one begins.
+    kova_wineserver_start "$work"
     kova_wine wineboot -i >"$work/wineboot.log" 2>&1
+    # A UTF-16 registry file: command-line arguments would reach Wine
+    # through the C locale here and lose the Chinese face names.
     local face
-    for face in 標楷體 DFKai-SB 新細明體 PMingLiU 細明體 MingLiU 微軟正黑體 "Microsoft JhengHei"; do
-      kova_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d 'WenQuanYi Micro Hei' /f >/dev/null
-    done
-    kova_wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null
-    kova_wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null
+    {
+      printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+      printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+      for face in 標楷體 DFKai-SB 新細明體 PMingLiU 細明體 MingLiU 微軟正黑體 "Microsoft JhengHei"; do
+        printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
+      done
+      printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="Default"\r\n'
+      printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="1024x768"\r\n'
+    } | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$work/dialogs.reg"
+    kova_wine regedit /S "$(kova_windows_path "$work/dialogs.reg")"
     cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    kova_wineserver_stop
     touch "$WINEPREFIX/.kova-dialogs-ready"
   fi
+  kova_wineserver_start "$work"
 }
 
-# Stops what kova_wine_start started. "wineserver -k" ends the Wine
-# processes of this prefix (services, the desktop...), which a plain signal to
-# the server would leave behind; the server and Xvfb are then waited for by
-# PID (and signalled if still there).
+# A persistent wineserver for the prefix, in the foreground of its own job so
+# that its PID is known.
+kova_wineserver_start() {
+  wineserver -f -p >>"$1/wineserver.log" 2>&1 &
+  KOVA_WINESERVER_PID=$!
+}
+
+# "wineserver -k" ends the Wine processes of this prefix (services, the
+# desktop...), which a plain signal to the server would leave behind; the
+# server is then waited for by PID (and signalled if still there).
+kova_wineserver_stop() {
+  [ -n "$KOVA_WINESERVER_PID" ] || return 0
+  wineserver -k 2>/dev/null || true
+  local i
+  for i in $(seq 50); do
+    kill -0 "$KOVA_WINESERVER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -TERM "$KOVA_WINESERVER_PID" 2>/dev/null || true
+  wait "$KOVA_WINESERVER_PID" 2>/dev/null || true
+  KOVA_WINESERVER_PID=
+}
+
+# Stops what kova_wine_start started: Wine, then Xvfb.
 kova_wine_stop() {
-  if [ -n "$KOVA_WINESERVER_PID" ]; then
-    wineserver -k 2>/dev/null || true
-    local i
-    for i in $(seq 50); do
-      kill -0 "$KOVA_WINESERVER_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -TERM "$KOVA_WINESERVER_PID" 2>/dev/null || true
-    wait "$KOVA_WINESERVER_PID" 2>/dev/null || true
-    KOVA_WINESERVER_PID=
-  fi
+  kova_wineserver_stop
   if [ -n "$KOVA_XVFB_PID" ]; then
     kill -TERM "$KOVA_XVFB_PID" 2>/dev/null || true
     wait "$KOVA_XVFB_PID" 2>/dev/null || true
