@@ -1,5 +1,6 @@
 #include "card/PinBlock.h"
 
+#include <algorithm>
 #include <string>
 
 #include "pcsc/HexText.h"
@@ -17,7 +18,11 @@ std::u16string_view BeforeNul(const Text& text) {
 }  // namespace
 
 std::size_t PinAnsiLength(const Text& pin) {
-    std::string ansi = Ansi().ToAnsi(BeforeNul(pin));
+    const std::u16string_view wide = BeforeNul(pin);
+    // ASCII is one byte in every ANSI code page: a PIN of digits never goes
+    // through the codec, whose own buffers this code cannot wipe.
+    if (std::all_of(wide.begin(), wide.end(), [](char16_t c) { return c < 0x80; })) return wide.size();
+    std::string ansi = Ansi().ToAnsi(wide);
     const std::size_t n = ansi.size();
     SecureWipe(ansi.data(), ansi.size());
     return n;

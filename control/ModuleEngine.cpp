@@ -1,16 +1,19 @@
-// The module's engine: created while the module loads, over the Windows card
-// and dialog layers, with the process's ANSI code page. Never destroyed.
+// The module's engine: created while the module loads, over winscard, the
+// Windows kernel services and the Win32 dialog layer, with the process's
+// ANSI code page. Never destroyed.
 #include "engine/ModuleEngine.h"
+#include "platform/pcsc/PcscCardLayer.h"
 #include "platform/win/WinAnsiCodec.h"
-#include "platform/win/WinCardLayer.h"
 #include "platform/win/WinDialogLayer.h"
+#include "platform/win/WinKernelServices.h"
 
 namespace kova::control {
 namespace {
 
 struct ModuleParts {
     WinAnsiCodec codec;
-    WinCardLayer card;
+    WinKernelServices kernel;
+    PcscCardLayer card{kernel};
     WinDialogLayer dialogs;
 
     ModuleParts() {

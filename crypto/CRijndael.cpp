@@ -241,27 +241,29 @@ void CRijndael::Encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n
     if (!keyed_) throw std::runtime_error(kNotInitialized);
     const auto bs = static_cast<std::size_t>(blockSize_);
     if (n == 0 || n % bs != 0) throw std::runtime_error(kNotMultiple);
+    if (mode != CBC && mode != CFB) {
+        // ECB. The block routines read the whole input before writing: in and
+        // out may be the same buffer.
+        for (std::size_t i = 0; i < n; i += bs) {
+            if (blockSize_ == 16)
+                Encrypt16(encryptKeys_, rounds_, in + i, out + i);
+            else
+                EncryptBlock(in + i, out + i);
+        }
+        return;
+    }
     const int b = blockSize_;
     std::uint8_t block[kMaxBlockBytes];
     for (std::size_t i = 0; i < n; i += bs) {
-        switch (mode) {
-            case CBC:
-                XorInto(workingChain_, in + i, b);
-                EncryptBlock(workingChain_, out + i);
-                std::memcpy(workingChain_, out + i, bs);
-                break;
-            case CFB:
-                EncryptBlock(workingChain_, block);
-                XorInto(block, in + i, b);
-                std::memcpy(out + i, block, bs);
-                std::memcpy(workingChain_, block, bs);
-                break;
-            default:
-                // The block routines read the whole input before writing:
-                // in and out may be the same buffer.
-                EncryptBlock(in + i, out + i);
-                break;
+        if (mode == CBC) {
+            XorInto(workingChain_, in + i, b);
+            EncryptBlock(workingChain_, block);
+        } else {
+            EncryptBlock(workingChain_, block);
+            XorInto(block, in + i, b);
         }
+        std::memcpy(out + i, block, bs);
+        std::memcpy(workingChain_, block, bs);
     }
 }
 
@@ -269,14 +271,19 @@ void CRijndael::Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n
     if (!keyed_) throw std::runtime_error(kNotInitialized);
     const auto bs = static_cast<std::size_t>(blockSize_);
     if (n == 0 || n % bs != 0) throw std::runtime_error(kNotMultiple);
+    if (mode != CBC && mode != CFB) {
+        for (std::size_t i = 0; i < n; i += bs) {
+            if (blockSize_ == 16)
+                Decrypt16(decryptKeys_, rounds_, in + i, out + i);
+            else
+                DecryptBlock(in + i, out + i);
+        }
+        return;
+    }
     const int b = blockSize_;
     std::uint8_t block[kMaxBlockBytes];
     std::uint8_t cipherText[kMaxBlockBytes];
     for (std::size_t i = 0; i < n; i += bs) {
-        if (mode != CBC && mode != CFB) {
-            DecryptBlock(in + i, out + i);
-            continue;
-        }
         // The input block is kept aside first, so that in and out may be the
         // same buffer.
         std::memcpy(cipherText, in + i, bs);

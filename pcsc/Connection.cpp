@@ -1,5 +1,6 @@
 // The card connection: ConnectCard (connect, reset, take exclusively, select
 // the FISC application), DisconnectCard, CheckCardChange.
+#include "card/CardCommands.h"
 #include "engine/CardEngine.h"
 #include "engine/ResultCodes.h"
 #include "pcsc/HexText.h"
@@ -9,7 +10,6 @@ namespace {
 
 constexpr std::uint32_t kResetPauseMs = 200;
 constexpr std::size_t kCardNumberBytes = 16;
-constexpr const char* kFiscAid = "A000000172950001";
 
 }  // namespace
 
@@ -34,7 +34,7 @@ std::int32_t CardEngine::ConnectCard() {
         return code::kCardNotInserted;
     }
     if (result != 0) return MapResult(result);
-    return MapResult(Transmit("00", "A4", "04", "00", "08", kFiscAid, "00"));
+    return MapResult(card::Send(*this, card::SelectFiscApplication()));
 }
 
 std::int32_t CardEngine::DisconnectCard() {
@@ -43,7 +43,7 @@ std::int32_t CardEngine::DisconnectCard() {
 
 std::int32_t CardEngine::CheckCardChange() {
     // READ BINARY of the card number, as ReadBasicData reads it.
-    const std::int32_t result = MapResult(Transmit("00", "B0", "00", "00", nullptr, nullptr, "10"));
+    const std::int32_t result = MapResult(card::Send(*this, card::ReadBinary()));
     if (result != 0) return result;
     if (RecvLength < 3) {
         CardChange = false;

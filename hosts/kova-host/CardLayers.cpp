@@ -8,12 +8,14 @@ namespace {
 
 constexpr const char* kDefaultCardLayer = "memory";
 
-constexpr std::array<CardLayerOption, 1> kMemoryOptions = {{
+constexpr std::array<CardLayerOption, 2> kMemoryOptions = {{
     {"--reader", "NAME", "adds a reader of that name (may be repeated; default: one reader \"Memory Reader 0\")"},
+    {"--card", "FILE", "inserts the FISC model card described in FILE (or a sample card by name, e.g. normal) "
+                       "into the reader named last"},
 }};
 
 const std::array<CardLayerKind, 1> kKinds = {{
-    {"memory", "the in-memory reader: simulated readers, no card", kMemoryOptions, &MakeMemoryCardLayer},
+    {"memory", "the in-memory reader: simulated readers and FISC model cards", kMemoryOptions, &MakeMemoryCardLayer},
 }};
 
 }  // namespace

@@ -1,13 +1,29 @@
-// The in-memory reader as the host's card layer.
+// The in-memory reader as the host's card layer, with FISC model cards in its
+// readers.
+#include <filesystem>
+
 #include "hosts/kova-host/CardLayers.h"
 #include "layers/Text.h"
 #include "platform/memory/InMemoryCardLayer.h"
+#include "tools/fisc-card/FiscCard.h"
 
 namespace kova::host {
+namespace {
+
+constexpr const char* kDefaultReader = "Memory Reader 0";
+
+// A card file by path, or one of the sample cards by name ("normal").
+std::string CardPath(const std::string& value) {
+    if (std::filesystem::exists(value)) return value;
+    const std::string sample = std::string(KOVA_FISC_CARDS_DIR) + "/" + value + ".card";
+    return std::filesystem::exists(sample) ? sample : value;
+}
+
+}  // namespace
 
 std::unique_ptr<CardLayer> MakeMemoryCardLayer(const CardLayerSettings& settings, std::string& error) {
     auto layer = std::make_unique<InMemoryCardLayer>();
-    bool anyReader = false;
+    std::string lastReader;
     for (const auto& [flag, value] : settings) {
         if (flag == "--reader") {
             if (value.empty()) {
@@ -15,11 +31,23 @@ std::unique_ptr<CardLayer> MakeMemoryCardLayer(const CardLayerSettings& settings
                 return nullptr;
             }
             // Reader names are 8-bit text in the ANSI code page.
-            layer->AddReader(Text::FromUtf8(value).Ansi());
-            anyReader = true;
+            lastReader = Text::FromUtf8(value).Ansi();
+            layer->AddReader(lastReader);
+        } else if (flag == "--card") {
+            if (lastReader.empty()) {
+                lastReader = kDefaultReader;
+                layer->AddReader(lastReader);
+            }
+            std::string why;
+            auto card = fisc::FiscCard::FromFile(CardPath(value), &why);
+            if (!card) {
+                error = "--card " + value + ": " + why;
+                return nullptr;
+            }
+            layer->Insert(lastReader, std::move(card));
         }
     }
-    if (!anyReader) layer->AddReader("Memory Reader 0");
+    if (lastReader.empty()) layer->AddReader(kDefaultReader);
     return layer;
 }
 

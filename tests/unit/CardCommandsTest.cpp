@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "card/CardCommands.h"
+#include "platform/linux/IconvCodec.h"
 #include "tests/unit/CardFixture.h"
 #include "pcsc/HexText.h"
 
@@ -109,6 +110,9 @@ TEST(PinBlock, WipeLeavesNothing) {
 TEST(PinBlock, AnsiLengthCountsCodePageBytes) {
     EXPECT_EQ(PinAnsiLength(Text::Null()), 0u);
     EXPECT_EQ(PinAnsiLength(Text::Ascii("1234567890123456")), 16u);
+    InstallPlatformCodec();
+    EXPECT_EQ(PinAnsiLength(Text::FromUtf8("12一")), 4u);  // two bytes in code page 950
+    EXPECT_EQ(PinAnsiLength(Text::Wide(u"12\u00003")), 2u);  // the 8-bit text ends at a NUL
 }
 
 }  // namespace

@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# The Wine test bench: KOVA_RUV.DLL registered in a Wine prefix of its own and
+# driven by Wine's cscript and by the Windows test client. CTest calls one
+# step at a time (tools/wine/CMakeLists.txt):
+#
+#   bench.sh build                  cross-build the mingw-test preset (DLL, client, bridge)
+#   bench.sh prefix                 make the Wine prefix (once)
+#   bench.sh register               regsvr32, then the registry against tests/data
+#   bench.sh unregister             regsvr32 /u, then the keys that must be gone or kept
+#   bench.sh script FILE.js [ARGS]  run a JScript test; it must print "N passed, 0 failed" and exit 0
+#   bench.sh client                 run the C++ test client under a virtual X display
+#   bench.sh compare HOST FILE.js [HOST OPTIONS...]
+#                                   the same page script under kova-host and under cscript: same lines
+#   bench.sh stop                   wait for the prefix's wineserver to end
+#
+# Environment: KOVA_SOURCE_DIR (the checkout), KOVA_BENCH_DIR (where the
+# prefix and the outputs go).
+set -uo pipefail
+
+: "${KOVA_SOURCE_DIR:?}" "${KOVA_BENCH_DIR:?}"
+BIN="$KOVA_SOURCE_DIR/build/mingw-test/wine-bin"
+DLL="$BIN/KOVA_RUV.DLL"
+mkdir -p "$KOVA_BENCH_DIR"
+
+export WINEPREFIX="$KOVA_BENCH_DIR/prefix"
+export WINEDEBUG=-all
+# No Mono or Gecko prompts, no menu entries; the bench's winscard.dll beside
+# the module instead of Wine's stubs.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winscard=n,b"
+unset DISPLAY
+
+# Wine under the locale of the machines the module is made for: ANSI code
+# page 950 (Big5). Wine needs no system locale for it; the shell keeps its own.
+wine() { env LC_ALL=zh_TW.UTF-8 wine "$@"; }
+
+fail() {
+    echo "bench: $*" >&2
+    exit 1
+}
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Wine's console output is in the ANSI code page; the bench compares UTF-8.
+from_ansi() { iconv -f CP950 -t UTF-8 -c; }
+
+cmd_build() {
+    cd "$KOVA_SOURCE_DIR" || fail "no source dir"
+    local log="$KOVA_BENCH_DIR/build.log"
+    if ! { cmake --preset mingw-test && cmake --build --preset mingw-test -j4; } >"$log" 2>&1; then
+        tail -40 "$log"
+        fail "the mingw-test build failed (log: $log)"
+    fi
+    for f in KOVA_RUV.DLL kova_com_client.exe winscard.dll kova_pcsc_bridge.dll.so; do
+        [[ -f "$BIN/$f" ]] || fail "the build made no $BIN/$f"
+    done
+    echo "built $(stat -c %s "$DLL") bytes: $DLL"
+}
+
+cmd_prefix() {
+    if [[ -f "$WINEPREFIX/.kova-ready" ]]; then
+        echo "prefix ready: $WINEPREFIX"
+        return 0
+    fi
+    rm -rf "$WINEPREFIX"
+    wine wineboot -i >"$KOVA_BENCH_DIR/prefix.log" 2>&1
+    wineserver -w
+    [[ -f "$WINEPREFIX/system.reg" ]] || fail "wineboot made no prefix (log: $KOVA_BENCH_DIR/prefix.log)"
+    touch "$WINEPREFIX/.kova-ready"
+    echo "prefix made: $WINEPREFIX"
+}
+
+# `reg query KEY /s` as the canonical lines of tests/data/registry-registered.txt:
+# `HKCR\path = "default"`, or `HKCR\path` for a key without one;
+# `HKCR\path : name = "value"`. The module's path reads as %MODULE%.
+canonical_registry() {
+    local module
+    module="$(winpath "$DLL")"
+    # The path goes in through the environment: awk -v would read its
+    # backslashes as escapes.
+    MODULE="$module" awk '
+        BEGIN { module = ENVIRON["MODULE"] }
+        function flush() { if (key != "" && !hasDefault) print key; }
+        /^HKEY_CLASSES_ROOT/ { flush(); key = $0; sub(/^HKEY_CLASSES_ROOT/, "HKCR", key); hasDefault = 0; next }
+        /^    / {
+            line = substr($0, 5)
+            n = index(line, "    REG_SZ    ")
+            if (n == 0) { if (index(line, "    REG_SZ") > 0) { name = substr(line, 1, index(line, "    REG_SZ") - 1); value = "" } else next }
+            else { name = substr(line, 1, n - 1); value = substr(line, n + 14) }
+            gsub(/\r/, "", value)
+            while ((i = index(value, module)) > 0) value = substr(value, 1, i - 1) "%MODULE%" substr(value, i + length(module))
+            if (name == "(Default)") { print key " = \"" value "\""; hasDefault = 1 }
+            else print key " : " name " = \"" value "\""
+        }
+        END { flush() }'
+}
+
+# reg prints in English under the C locale ("(Default)").
+query() { command env LC_ALL=C wine reg query "$1" /s 2>/dev/null | tr -d '\r'; }
+
+# The keys the module's registration writes, as canonical lines.
+registered_keys() {
+    local clsid='{3B7D41C2-58E0-4A96-9D2F-61C8E05B7A34}' appid='{5D92E6B1-0C47-4F38-A9D5-83B2C17E4F60}'
+    for key in "HKCR\\AppID\\$appid" 'HKCR\AppID\KOVA_RUV.DLL' "HKCR\\CLSID\\$clsid" \
+        'HKCR\KOVA_RUV.KOVACVS' 'HKCR\KOVA_RUV.KOVACVS.1'; do
+        query "$key"
+    done | canonical_registry | LC_ALL=C sort
+}
+
+key_exists() { wine reg query "$1" >/dev/null 2>&1; }
+
+cmd_register() {
+    [[ -f "$DLL" ]] || fail "no $DLL"
+    wine regsvr32 /s "$(winpath "$DLL")" || fail "regsvr32 failed with $?"
+    local got="$KOVA_BENCH_DIR/registry-registered.txt"
+    registered_keys >"$got"
+    if ! diff -u "$KOVA_SOURCE_DIR/tests/data/registry-registered.txt" "$got"; then
+        fail "the registry differs from tests/data/registry-registered.txt"
+    fi
+    key_exists 'HKCR\TypeLib\{9E2C5A18-D473-4F0B-A6E1-2D84B3F9C065}\1.0\0\win64' || fail "the type library is not registered"
+    key_exists 'HKCR\Interface\{C41F8B27-6A3D-4E95-8B02-F7D15E6A9C48}' || fail "VUVADUVI is not registered"
+    echo "registered: $(wc -l <"$got") registry lines as expected"
+}
+
+cmd_unregister() {
+    wine regsvr32 /s /u "$(winpath "$DLL")" || fail "regsvr32 /u failed with $?"
+    local left
+    left="$(registered_keys)"
+    [[ -z "$left" ]] || fail "keys left after unregistration:"$'\n'"$left"
+    key_exists 'HKCR\TypeLib\{9E2C5A18-D473-4F0B-A6E1-2D84B3F9C065}' && fail "the type library is still registered"
+    key_exists 'HKCR\CLSID' || fail "HKCR\\CLSID is gone"
+    key_exists 'HKCR\AppID' || fail "HKCR\\AppID is gone"
+    echo "unregistered: the module's keys are gone, HKCR\\CLSID and HKCR\\AppID kept"
+}
+
+# Runs a script under cscript: its lines (UTF-8, CRLF kept) on stdout, the
+# script's exit code as ours.
+cscript_run() {
+    local js="$1"
+    shift
+    (cd "$(dirname "$js")" && wine cscript //nologo "$(winpath "$js")" "$@" 2>/dev/null) | from_ansi
+    return "${PIPESTATUS[0]}"
+}
+
+# Wine's script host hides script errors: only the script's own summary
+# line, with no failure, and exit code 0 count as a pass.
+check_summary() {
+    local out="$1" rc="$2"
+    local summary
+    summary="$(tr -d '\r' <<<"$out" | grep -E '^[0-9]+ passed, [0-9]+ failed$' | tail -1)"
+    [[ -n "$summary" ]] || fail "no summary line (a script error under cscript is silent)"
+    [[ "$summary" == *" 0 failed" ]] || fail "$summary"
+    [[ "$rc" == 0 ]] || fail "exit code $rc after: $summary"
+}
+
+cmd_script() {
+    local js="$1"
+    shift
+    local out rc
+    out="$(cscript_run "$js" "$@")"
+    rc=$?
+    printf '%s\n' "$out"
+    check_summary "$out" "$rc"
+}
+
+# A virtual display of our own for the client's in-place activation.
+start_display() {
+    local n
+    for n in $(seq 91 120); do
+        [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
+        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+        XVFB_PID=$!
+        for _ in $(seq 50); do
+            [[ -e "/tmp/.X11-unix/X$n" ]] && break
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [[ -e "/tmp/.X11-unix/X$n" ]]; then
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    done
+    fail "no virtual display could be started"
+}
+
+stop_display() {
+    [[ -n "${XVFB_PID:-}" ]] || return 0
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+}
+
+cmd_client() {
+    [[ -f "$BIN/kova_com_client.exe" ]] || fail "no test client"
+    start_display
+    trap stop_display EXIT
+    local out rc
+    out="$(cd "$BIN" && wine kova_com_client.exe 2>/dev/null | from_ansi)"
+    rc=$?
+    printf '%s\n' "$out"
+    check_summary "$out" "$rc"
+}
+
+# kova-host and cscript, the same page script: the same lines (line ends
+# aside) and the same exit code.
+cmd_compare() {
+    local host="$1" js="$2"
+    shift 2
+    local linux windows hostRc wineRc
+    linux="$(cd "$(dirname "$js")" && "$host" "$@" "$js")"
+    hostRc=$?
+    windows="$(cscript_run "$js")"
+    wineRc=$?
+    windows="$(tr -d '\r' <<<"$windows")"
+    printf '%s\n' "$windows"
+    if [[ "$linux" != "$windows" ]]; then
+        diff -u --label kova-host --label "wine cscript" <(printf '%s\n' "$linux") <(printf '%s\n' "$windows")
+        fail "the two hosts differ"
+    fi
+    [[ "$hostRc" == "$wineRc" ]] || fail "exit codes differ: kova-host $hostRc, cscript $wineRc"
+    check_summary "$windows" "$wineRc"
+    echo "kova-host and wine cscript agree ($(wc -l <<<"$linux") lines, exit code $hostRc)"
+}
+
+cmd_stop() {
+    wineserver -w
+}
+
+step="${1:-}"
+shift || true
+case "$step" in
+    build | prefix | register | unregister | script | client | compare | stop) "cmd_$step" "$@" ;;
+    *) fail "unknown step '$step'" ;;
+esac
