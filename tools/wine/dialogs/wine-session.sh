@@ -4,7 +4,7 @@
 # dialogs, and a wineserver; kova_wine_stop ends Xvfb and the wineserver by
 # their PIDs.
 #
-# Prefix set-up, done once per prefix:
+# Prefix settings, put in whenever the prefix lacks them:
 #   - the dialogs' face "標楷體" and the usual Traditional Chinese UI faces are
 #     replaced by "WenQuanYi Micro Hei" (fonts-wqy-microhei), under
 #     HKCU\Software\Wine\Fonts\Replacements;
@@ -52,29 +52,34 @@ kova_wine_start() {
   [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; return 1; }
   export DISPLAY=:$(head -n1 "$work/display")
 
-  if [ ! -f "$WINEPREFIX/.kova-dialogs-ready" ]; then
-    # The desktop settings take effect when Wine's desktop starts, so the
-    # session that made them ends before the real one begins.
+  # The settings go in when the prefix lacks them (a new prefix, or settings
+  # changed since). They take effect when Wine's desktop starts, so the
+  # session that makes them ends before the real one begins.
+  kova_dialog_settings >"$work/dialogs.reg"
+  if ! cmp -s "$work/dialogs.reg" "$WINEPREFIX/.kova-dialogs.reg"; then
     kova_wineserver_start "$work"
-    kova_wine wineboot -i >"$work/wineboot.log" 2>&1
-    # A UTF-16 registry file: command-line arguments would reach Wine
-    # through the C locale here and lose the Chinese face names.
-    local face
-    {
-      printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-      printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-      for face in 標楷體 DFKai-SB 新細明體 PMingLiU 細明體 MingLiU 微軟正黑體 "Microsoft JhengHei"; do
-        printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
-      done
-      printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="Default"\r\n'
-      printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="1024x768"\r\n'
-    } | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$work/dialogs.reg"
+    [ -f "$WINEPREFIX/system.reg" ] || kova_wine wineboot -i >"$work/wineboot.log" 2>&1
     kova_wine regedit /S "$(kova_windows_path "$work/dialogs.reg")"
     cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     kova_wineserver_stop
-    touch "$WINEPREFIX/.kova-dialogs-ready"
+    cp "$work/dialogs.reg" "$WINEPREFIX/.kova-dialogs.reg"
   fi
   kova_wineserver_start "$work"
+}
+
+# The prefix's settings as a UTF-16 registry file: command-line arguments
+# would reach Wine through the C locale here and lose the Chinese face names.
+kova_dialog_settings() {
+  local face
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    for face in 標楷體 DFKai-SB 新細明體 PMingLiU 細明體 MingLiU 微軟正黑體 "Microsoft JhengHei"; do
+      printf '"%s"="WenQuanYi Micro Hei"\r\n' "$face"
+    done
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="Default"\r\n'
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="1024x768"\r\n'
+  } | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; }
 }
 
 # A persistent wineserver for the prefix, in the foreground of its own job so
