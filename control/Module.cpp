@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "control/ComRef.h"
 #include "layers/Text.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -13,6 +14,8 @@ namespace {
 std::atomic<long> g_objects{0};
 std::atomic<long> g_locks{0};
 ITypeLib* g_typeLibrary = nullptr;
+ITypeInfo* g_interfaceInfo = nullptr;
+ITypeInfo* g_coclassInfo = nullptr;
 
 HRESULT TypeLibrary(ITypeLib** library) {
     if (!g_typeLibrary) {
@@ -25,12 +28,19 @@ HRESULT TypeLibrary(ITypeLib** library) {
     return S_OK;
 }
 
-HRESULT TypeInfoOf(const GUID& guid, ITypeInfo** info) {
+// The type information of `guid`, loaded once into `cache`; the module keeps
+// the reference.
+HRESULT CachedTypeInfo(const GUID& guid, ITypeInfo*& cache, ITypeInfo** info) {
     if (!info) return E_POINTER;
     *info = nullptr;
-    ITypeLib* library = nullptr;
-    const HRESULT hr = TypeLibrary(&library);
-    return FAILED(hr) ? hr : library->GetTypeInfoOfGuid(guid, info);
+    if (!cache) {
+        ITypeLib* library = nullptr;
+        HRESULT hr = TypeLibrary(&library);
+        if (SUCCEEDED(hr)) hr = library->GetTypeInfoOfGuid(guid, &cache);
+        if (FAILED(hr)) return hr;
+    }
+    *info = cache;
+    return S_OK;
 }
 
 }  // namespace
@@ -68,12 +78,13 @@ void ObjectDestroyed() { --g_objects; }
 void LockServer(bool lock) { lock ? ++g_locks : --g_locks; }
 bool ModuleInUse() { return g_objects > 0 || g_locks > 0; }
 
-HRESULT InterfaceTypeInfo(ITypeInfo** info) { return TypeInfoOf(kIidVUVADUVI, info); }
-HRESULT CoclassTypeInfo(ITypeInfo** info) { return TypeInfoOf(kClsidKOVACVS, info); }
+HRESULT InterfaceTypeInfo(ITypeInfo** info) { return CachedTypeInfo(kIidVUVADUVI, g_interfaceInfo, info); }
+HRESULT CoclassTypeInfo(ITypeInfo** info) { return CachedTypeInfo(kClsidKOVACVS, g_coclassInfo, info); }
 
 void ReleaseTypeLibrary() {
-    if (g_typeLibrary) g_typeLibrary->Release();
-    g_typeLibrary = nullptr;
+    Hold<ITypeInfo>(g_interfaceInfo, nullptr);
+    Hold<ITypeInfo>(g_coclassInfo, nullptr);
+    Hold<ITypeLib>(g_typeLibrary, nullptr);
 }
 
 std::wstring Widen(const std::string& utf8) {

@@ -23,7 +23,8 @@ void LockServer(bool lock);
 bool ModuleInUse();
 
 // The type information of VUVADUVI (its dispatch face) and of the coclass,
-// from the module's own type library, loaded once.
+// from the module's own type library, loaded once. The module keeps the
+// reference: AddRef what is handed on.
 HRESULT InterfaceTypeInfo(ITypeInfo** info);
 HRESULT CoclassTypeInfo(ITypeInfo** info);
 // Lets the cached type library go (when the module may be unloaded).

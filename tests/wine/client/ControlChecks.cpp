@@ -176,6 +176,35 @@ void PersistenceChecks(Checks& c, IUnknown* object) {
     }
 }
 
+// Pixels of a window's client area that differ from its background.
+int InkIn(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    const int w = r.right, h = r.bottom;
+    if (w <= 0 || h <= 0) return 0;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC windowDc = GetDC(window);
+    HDC memory = CreateCompatibleDC(windowDc);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const DWORD background = static_cast<const DWORD*>(bits)[0] & 0xFFFFFF;
+    int ink = 0;
+    for (int i = 0; i < w * h; ++i) ink += (static_cast<const DWORD*>(bits)[i] & 0xFFFFFF) != background;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, windowDc);
+    return ink;
+}
+
 void InPlaceChecks(Checks& c, IOleObject* ole) {
     c.ExpectHr(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, nullptr, 0, nullptr, nullptr), E_UNEXPECTED,
                "no in-place activation without a site");
@@ -207,7 +236,10 @@ void InPlaceChecks(Checks& c, IOleObject* ole) {
         }
         c.Expect(r.left == 20 && r.top == 30 && r.right == 120 && r.bottom == 80, "SetObjectRects moves it");
     }
-    UpdateWindow(parent);
+    if (window) {
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        c.Expect(InkIn(window) > 20, "the window shows the picture", std::to_string(InkIn(window)));
+    }
     c.ExpectHr(ole->DoVerb(OLEIVERB_UIACTIVATE, nullptr, &site, 0, parent, &site.position), S_OK, "UI activation");
     c.Expect(site.uiActivations == 1, "the site hears of the UI activation");
     if (inPlace) {

@@ -1,0 +1,115 @@
+// The resource script of the reader dialogs against the templates' table:
+// size, font, every static with its id and text, the sunken frame, no
+// buttons, and the lines of the table as rows of the script (one height per
+// line, lines top to bottom, the statics of a line left to right without
+// overlap).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialogs/ReaderDialogTemplates.h"
+
+namespace kova {
+namespace {
+
+struct RcControl {
+    std::string kind;  // LTEXT, CONTROL, PUSHBUTTON...
+    std::string text;
+    int id, x, y, w, h;
+    std::string style;
+};
+
+struct RcDialog {
+    int width = 0, height = 0;
+    int fontSize = 0;
+    std::string fontFace;
+    std::vector<RcControl> controls;
+};
+
+std::map<int, RcDialog> ParseDialogs(const std::string& path) {
+    std::ifstream in(path);
+    std::map<int, RcDialog> out;
+    const std::regex header(R"re(^(\d+)\s+DIALOGEX\s+\d+\s*,\s*\d+\s*,\s*(\d+)\s*,\s*(\d+)\s*$)re");
+    const std::regex font(R"re(^FONT\s+(\d+)\s*,\s*"([^"]*)".*$)re");
+    const std::regex control(
+        R"re(^\s*(\w+)\s+"([^"]*)"\s*,\s*(-?\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*(,.*)?$)re");
+    RcDialog* current = nullptr;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_match(line, m, header)) {
+            current = &out[std::stoi(m[1])];
+            current->width = std::stoi(m[2]);
+            current->height = std::stoi(m[3]);
+        } else if (current && std::regex_match(line, m, font)) {
+            current->fontSize = std::stoi(m[1]);
+            current->fontFace = m[2];
+        } else if (current && std::regex_match(line, m, control)) {
+            current->controls.push_back({m[1], m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                                         std::stoi(m[6]), std::stoi(m[7]), m[8]});
+        } else if (line.rfind("END", 0) == 0) {
+            current = nullptr;
+        }
+    }
+    return out;
+}
+
+const RcControl* Find(const RcDialog& dialog, const StaticText& s) {
+    for (const RcControl& c : dialog.controls)
+        if (c.id == s.id && (s.id != kStaticNoId || c.text == s.text)) return &c;
+    return nullptr;
+}
+
+TEST(ReaderDialogResource, ScriptMatchesTheTemplateTable) {
+    const auto dialogs = ParseDialogs(KOVA_SOURCE_DIR "/resources/ReaderDialogs.rc");
+    ASSERT_EQ(dialogs.size(), ReaderDialogTemplates().size());
+    for (const ReaderDialogTemplate& t : ReaderDialogTemplates()) {
+        SCOPED_TRACE("template " + std::to_string(t.id));
+        ASSERT_TRUE(dialogs.count(t.id));
+        const RcDialog& rc = dialogs.at(t.id);
+        EXPECT_EQ(rc.width, t.width);
+        EXPECT_EQ(rc.height, t.height);
+        EXPECT_EQ(rc.fontFace, t.fontFace);
+        EXPECT_EQ(rc.fontSize, t.fontSize);
+        EXPECT_EQ(rc.controls.size(), t.statics.size()) << "the script has controls the table lacks";
+        for (const RcControl& c : rc.controls) EXPECT_EQ(c.kind, "LTEXT") << "control " << c.id;
+        for (const StaticText& s : t.statics) {
+            const RcControl* c = Find(rc, s);
+            ASSERT_NE(c, nullptr) << "static " << s.id << " " << s.text;
+            EXPECT_EQ(c->text, s.text) << "static " << s.id;
+            EXPECT_EQ(c->style.find("SS_SUNKEN") != std::string::npos, s.sunken) << "static " << s.id;
+            EXPECT_LE(c->x + c->w, t.width) << "static " << s.id;
+            EXPECT_LE(c->y + c->h, t.height) << "static " << s.id;
+        }
+    }
+}
+
+TEST(ReaderDialogResource, TableLinesAreRowsOfTheScript) {
+    const auto dialogs = ParseDialogs(KOVA_SOURCE_DIR "/resources/ReaderDialogs.rc");
+    for (const ReaderDialogTemplate& t : ReaderDialogTemplates()) {
+        SCOPED_TRACE("template " + std::to_string(t.id));
+        const RcDialog& rc = dialogs.at(t.id);
+        const RcControl* previous = nullptr;
+        int previousLine = -1;
+        for (const StaticText& s : t.statics) {
+            const RcControl* c = Find(rc, s);
+            ASSERT_NE(c, nullptr);
+            if (previous && s.line == previousLine) {
+                EXPECT_EQ(c->y, previous->y) << "static " << s.id << " leaves its line";
+                EXPECT_GE(c->x, previous->x + previous->w) << "static " << s.id << " overlaps the one before";
+            } else if (previous) {
+                EXPECT_GE(c->y, previous->y + previous->h) << "line " << s.line << " is not below the one before";
+            }
+            previous = c;
+            previousLine = s.line;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kova
