@@ -3,13 +3,12 @@
 #include "card/CardCommands.h"
 #include "engine/CardEngine.h"
 #include "engine/ResultCodes.h"
-#include "pcsc/HexText.h"
+#include "card/RecordFields.h"
 
 namespace kova {
 namespace {
 
 constexpr std::uint32_t kResetPauseMs = 200;
-constexpr std::size_t kCardNumberBytes = 16;
 
 }  // namespace
 
@@ -49,7 +48,9 @@ std::int32_t CardEngine::CheckCardChange() {
         CardChange = false;
         return 0;
     }
-    const std::string digits = ToHexText(std::span(RecvBuffer.data(), kCardNumberBytes));
+    // Only the bytes the card sent count: a short answer reads as if it went
+    // on with zero bytes, never with what an earlier answer left behind.
+    const std::string digits = card::HexDigitsAt(card::ResponseData(*this), card::kCardNumberField).Ansi();
     if (process_.CardNo.IsEmpty()) process_.CardNo = Text::Ascii(digits);
     CardChange = digits != process_.CardNo.Ansi();
     return 0;

@@ -179,5 +179,17 @@ TEST_F(Connection, CheckCardChangeOnShortOrRefusedAnswers) {
     EXPECT_EQ(t.GetText("CardNo"), "");
 }
 
+TEST_F(Connection, CheckCardChangeReadsOnlyTheBytesTheCardSent) {
+    // A card number answer of four bytes right after a longer answer: the
+    // missing bytes count as zero, not as what the earlier answer left.
+    auto card = InsertCard(0x12);
+    ASSERT_EQ(t.engine.ConnectCard(), 0);
+    ASSERT_EQ(t.engine.CheckCardChange(), 0);  // sixteen 0x12 bytes
+    card->AnswerNext({0x01, 0x02, 0x03, 0x04, 0x90, 0x00});
+    t.process.CardNo = Text::Ascii("");
+    EXPECT_EQ(t.engine.CheckCardChange(), 0);
+    EXPECT_EQ(t.GetText("CardNo"), "01020304000000000000000000000000");
+}
+
 }  // namespace
 }  // namespace kova
