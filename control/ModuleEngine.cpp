@@ -4,8 +4,8 @@
 #include "engine/ModuleEngine.h"
 #include "platform/pcsc/PcscCardLayer.h"
 #include "platform/win/WinAnsiCodec.h"
-#include "platform/win/WinDialogLayer.h"
 #include "platform/win/WinKernelServices.h"
+#include "platform/win/dialogs/Win32DialogLayer.h"
 
 namespace kova::control {
 namespace {
@@ -14,7 +14,7 @@ struct ModuleParts {
     WinAnsiCodec codec;
     WinKernelServices kernel;
     PcscCardLayer card{kernel};
-    WinDialogLayer dialogs;
+    win::Win32DialogLayer dialogs;  // the templates of this module
 
     ModuleParts() {
         SetAnsiCodec(&codec);

@@ -48,6 +48,5 @@ void LifetimeChecks(Checks& c);
 void SafetyChecks(Checks& c);
 void ControlChecks(Checks& c);
 void DispatchChecks(Checks& c);
-void DialogViewChecks(Checks& c);
 
 }  // namespace kova::wine
