@@ -7,22 +7,27 @@
 #   bench.sh prefix                 make the Wine prefix (once)
 #   bench.sh register               regsvr32, then the registry against tests/data
 #   bench.sh unregister             regsvr32 /u, then the keys that must be gone or kept
-#   bench.sh script FILE.js [ARGS]  run a JScript test; it must print "N passed, 0 failed" and exit 0
+#   bench.sh script [--card-bench] FILE.js [ARGS]
+#                                   run a JScript test; it must print "N passed, 0 failed" and exit 0
 #   bench.sh client                 run the C++ test client under a virtual X display
-#   bench.sh compare HOST FILE.js [HOST OPTIONS...]
+#   bench.sh compare [--card-bench] [--no-summary] HOST FILE.js [HOST OPTIONS...]
 #                                   the same page script under kova-host and under cscript: same lines
+#
+# --card-bench: behind the PC/SC bench's pcscd (tools/bench, its bench.env in
+# KOVA_PCSC_BENCH_DIR), which both hosts then reach.
 #   bench.sh stop                   wait for the prefix's wineserver to end
 #
-# Environment: KOVA_SOURCE_DIR (the checkout), KOVA_BENCH_DIR (where the
-# prefix and the outputs go).
+# Environment: KOVA_SOURCE_DIR (the checkout), KOVA_WINE_DIR (where the
+# prefix and the outputs go), KOVA_WINE_BRIDGE (the bridge's Linux half, built
+# natively).
 set -uo pipefail
 
-: "${KOVA_SOURCE_DIR:?}" "${KOVA_BENCH_DIR:?}"
+: "${KOVA_SOURCE_DIR:?}" "${KOVA_WINE_DIR:?}" "${KOVA_WINE_BRIDGE:?}"
 BIN="$KOVA_SOURCE_DIR/build/mingw-test/wine-bin"
 DLL="$BIN/KOVA_RUV.DLL"
-mkdir -p "$KOVA_BENCH_DIR"
+mkdir -p "$KOVA_WINE_DIR"
 
-export WINEPREFIX="$KOVA_BENCH_DIR/prefix"
+export WINEPREFIX="$KOVA_WINE_DIR/prefix"
 export WINEDEBUG=-all
 # No Mono or Gecko prompts, no menu entries; the bench's winscard.dll beside
 # the module instead of Wine's stubs.
@@ -45,11 +50,13 @@ from_ansi() { iconv -f CP950 -t UTF-8 -c; }
 
 cmd_build() {
     cd "$KOVA_SOURCE_DIR" || fail "no source dir"
-    local log="$KOVA_BENCH_DIR/build.log"
+    local log="$KOVA_WINE_DIR/build.log"
     if ! { cmake --preset mingw-test && cmake --build --preset mingw-test -j4; } >"$log" 2>&1; then
         tail -40 "$log"
         fail "the mingw-test build failed (log: $log)"
     fi
+    [[ -f "$KOVA_WINE_BRIDGE" ]] || fail "no $KOVA_WINE_BRIDGE (built by the native build)"
+    cp "$KOVA_WINE_BRIDGE" "$BIN/" || fail "cannot copy the bridge"
     for f in KOVA_RUV.DLL kova_com_client.exe winscard.dll kova_pcsc_bridge.dll.so; do
         [[ -f "$BIN/$f" ]] || fail "the build made no $BIN/$f"
     done
@@ -62,9 +69,9 @@ cmd_prefix() {
         return 0
     fi
     rm -rf "$WINEPREFIX"
-    wine wineboot -i >"$KOVA_BENCH_DIR/prefix.log" 2>&1
+    wine wineboot -i >"$KOVA_WINE_DIR/prefix.log" 2>&1
     wineserver -w
-    [[ -f "$WINEPREFIX/system.reg" ]] || fail "wineboot made no prefix (log: $KOVA_BENCH_DIR/prefix.log)"
+    [[ -f "$WINEPREFIX/system.reg" ]] || fail "wineboot made no prefix (log: $KOVA_WINE_DIR/prefix.log)"
     touch "$WINEPREFIX/.kova-ready"
     echo "prefix made: $WINEPREFIX"
 }
@@ -111,7 +118,7 @@ key_exists() { wine reg query "$1" >/dev/null 2>&1; }
 cmd_register() {
     [[ -f "$DLL" ]] || fail "no $DLL"
     wine regsvr32 /s "$(winpath "$DLL")" || fail "regsvr32 failed with $?"
-    local got="$KOVA_BENCH_DIR/registry-registered.txt"
+    local got="$KOVA_WINE_DIR/registry-registered.txt"
     registered_keys >"$got"
     if ! diff -u "$KOVA_SOURCE_DIR/tests/data/registry-registered.txt" "$got"; then
         fail "the registry differs from tests/data/registry-registered.txt"
@@ -152,7 +159,22 @@ check_summary() {
     [[ "$rc" == 0 ]] || fail "exit code $rc after: $summary"
 }
 
+# The PC/SC bench's pcscd for both hosts: its client socket
+# (PCSCLITE_CSOCK_NAME) and reader names, without its KOVA_BENCH_DIR.
+use_card_bench() {
+    local env="${KOVA_PCSC_BENCH_DIR:?the card bench needs KOVA_PCSC_BENCH_DIR}/bench.env"
+    [[ -f "$env" ]] || fail "the PC/SC bench is not up (no $env)"
+    set -a
+    # shellcheck disable=SC1090
+    source <(grep -v '^KOVA_BENCH_DIR=' "$env")
+    set +a
+}
+
 cmd_script() {
+    if [[ "${1:-}" == --card-bench ]]; then
+        use_card_bench
+        shift
+    fi
     local js="$1"
     shift
     local out rc
@@ -204,6 +226,15 @@ cmd_client() {
 # kova-host and cscript, the same page script: the same lines (line ends
 # aside) and the same exit code.
 cmd_compare() {
+    local wantSummary=yes
+    while [[ "${1:-}" == --* ]]; do
+        case "$1" in
+            --card-bench) use_card_bench ;;
+            --no-summary) wantSummary=no ;;
+            *) fail "unknown option $1" ;;
+        esac
+        shift
+    done
     local host="$1" js="$2"
     shift 2
     local linux windows hostRc wineRc
@@ -218,7 +249,7 @@ cmd_compare() {
         fail "the two hosts differ"
     fi
     [[ "$hostRc" == "$wineRc" ]] || fail "exit codes differ: kova-host $hostRc, cscript $wineRc"
-    check_summary "$windows" "$wineRc"
+    [[ "$wantSummary" == no ]] || check_summary "$windows" "$wineRc"
     echo "kova-host and wine cscript agree ($(wc -l <<<"$linux") lines, exit code $hostRc)"
 }
 
