@@ -48,5 +48,6 @@ void LifetimeChecks(Checks& c);
 void SafetyChecks(Checks& c);
 void ControlChecks(Checks& c);
 void DispatchChecks(Checks& c);
+void PlatformChecks(Checks& c);
 
 }  // namespace kova::wine

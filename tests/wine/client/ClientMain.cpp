@@ -1,7 +1,7 @@
 // kova_com_client: what script cannot reach, checked through COM against the
 // registered KOVA_RUV.DLL under Wine: the type library, aggregation and
 // DllCanUnloadNow, the safety answers under the site lock, the OLE control
-// interfaces and the dual interface's vtable.
+// interfaces and the dual interface's vtable; the Windows platform layer.
 #include <ole2.h>
 
 #include "tests/wine/client/Checks.h"
@@ -13,7 +13,7 @@ int main() {
         return 1;
     }
     Checks c;
-    for (Group g : {TypeLibraryChecks, LifetimeChecks, SafetyChecks, ControlChecks, DispatchChecks}) g(c);
+    for (Group g : {TypeLibraryChecks, LifetimeChecks, SafetyChecks, ControlChecks, DispatchChecks, PlatformChecks}) g(c);
     OleUninitialize();
     return c.Summary();
 }
