@@ -46,7 +46,16 @@ std::vector<std::string> Commands(const std::string& log) {
 
 void CardScenario::SetUp() { InstallPlatformCodec(); }
 
+void CardScenario::Stop() {
+    if (!engine_) return;
+    bench_->Layer().Disconnect(process_->CardHandle, scard::kLeaveCard);
+    bench_->Layer().ReleaseContext(process_->SCardContext);
+    engine_.reset();
+}
+
 void CardScenario::Start(const std::string& cardText, int readerType, const std::string& reader) {
+    Stop();
+    bench_.reset();
     bench_ = GetParam()(reader);
     bench_->InsertCard(cardText);
     process_ = std::make_unique<ProcessState>();

@@ -18,6 +18,7 @@ namespace kova::test {
 class CardScenario : public ::testing::TestWithParam<CardBenchFactory> {
 protected:
     void SetUp() override;
+    void TearDown() override { Stop(); }
     // A fresh bench with `cardText` in a reader named `reader`, a fresh
     // engine connected to it with `readerType`, the card's log cleared.
     void Start(const std::string& cardText, int readerType = 1, const std::string& reader = "Reader 0");
@@ -36,6 +37,10 @@ protected:
     ScriptedDialogLayer& dialogs() { return *dialogs_; }
 
 private:
+    // Closes the engine's card handle and context: on pcscd they would
+    // outlive the test and an exclusive connection would block the next one.
+    void Stop();
+
     std::unique_ptr<CardBench> bench_;
     std::unique_ptr<ProcessState> process_;
     std::unique_ptr<ScriptedDialogLayer> dialogs_;
