@@ -168,6 +168,29 @@ use_card_bench() {
     # shellcheck disable=SC1090
     source <(grep -v '^KOVA_BENCH_DIR=' "$env")
     set +a
+    reset_plain_card
+}
+
+# The bench is shared with the other real-stack tests, which change its
+# cards: the plain reader gets its ordinary card back as the bench made it,
+# and the test waits until pcscd has read its ATR.
+reset_plain_card() {
+    local control="$KOVA_BENCH_PLAIN_CONTROL" status line
+    ctl() { "$KOVA_BENCH_CTL" "$control" "$@" >/dev/null || fail "the emulator refused: $*"; }
+    status="$("$KOVA_BENCH_CTL" "$control" status)" || fail "no emulator answers on $control"
+    if [[ "$status" != *"inserted yes"* || "$status" != *"card $KOVA_BENCH_CARDS/normal.card"* ]]; then
+        ctl swap "$KOVA_BENCH_CARDS/normal.card"
+    fi
+    for line in restore clear-answers "user clear" clear-log "wire clear" "fail none" "raw clear"; do
+        # shellcheck disable=SC2086
+        ctl $line
+    done
+    for _ in $(seq 100); do
+        status="$("$KOVA_BENCH_CTL" "$control" status)"
+        [[ "$status" == *"inserted yes"* && "$status" == *"seen yes"* ]] && return 0
+        sleep 0.1
+    done
+    fail "the plain reader's card never came back: $status"
 }
 
 cmd_script() {
