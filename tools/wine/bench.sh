@@ -10,6 +10,9 @@
 #   bench.sh script [--card-bench] FILE.js [ARGS]
 #                                   run a JScript test; it must print "N passed, 0 failed" and exit 0
 #   bench.sh client                 run the C++ test client under a virtual X display
+#   bench.sh reader FILE.js [PICTURES]
+#                                   a JScript test of the second-generation reader's dialogs
+#                                   (see cmd_reader), behind the PC/SC bench, under a virtual X display
 #   bench.sh compare [--card-bench] [--no-summary] HOST FILE.js [HOST OPTIONS...]
 #                                   the same page script under kova-host and under cscript: same lines
 #
@@ -174,12 +177,17 @@ use_card_bench() {
 # The bench is shared with the other real-stack tests, which change its
 # cards: the plain reader gets its ordinary card back as the bench made it,
 # and the test waits until pcscd has read its ATR.
-reset_plain_card() {
-    local control="$KOVA_BENCH_PLAIN_CONTROL" status line
+reset_plain_card() { reset_card "$KOVA_BENCH_PLAIN_CONTROL" normal.card; }
+
+# reset_card CONTROL CARD: the emulator on CONTROL holds CARD (of the bench's
+# cards) as the bench made it, with no steering left, and pcscd has read its
+# ATR.
+reset_card() {
+    local control="$1" card="$KOVA_BENCH_CARDS/$2" status line
     ctl() { "$KOVA_BENCH_CTL" "$control" "$@" >/dev/null || fail "the emulator refused: $*"; }
     status="$("$KOVA_BENCH_CTL" "$control" status)" || fail "no emulator answers on $control"
-    if [[ "$status" != *"inserted yes"* || "$status" != *"card $KOVA_BENCH_CARDS/normal.card"* ]]; then
-        ctl swap "$KOVA_BENCH_CARDS/normal.card"
+    if [[ "$status" != *"inserted yes"* || "$status" != *"card $card"* ]]; then
+        ctl swap "$card"
     fi
     for line in restore clear-answers "user clear" clear-log "wire clear" "fail none" "raw clear"; do
         # shellcheck disable=SC2086
@@ -190,7 +198,7 @@ reset_plain_card() {
         [[ "$status" == *"inserted yes"* && "$status" == *"seen yes"* ]] && return 0
         sleep 0.1
     done
-    fail "the plain reader's card never came back: $status"
+    fail "the card on $control never came back: $status"
 }
 
 cmd_script() {
@@ -246,6 +254,66 @@ cmd_client() {
     check_summary "$out" "$rc"
 }
 
+# A test of the second-generation reader's dialogs inside the module: the
+# script's "// reader-user: COMMAND" lines are the simulated reader user's
+# actions (the emulator's steering commands, one per prompt, in order), queued
+# on the second-generation reader's card before the run. The script runs
+# under cscript on a virtual X display, where the module shows its dialogs.
+# It passes on the script's summary with no failure, every queued action
+# taken, and each "// reader-log: LINE" line in the card's APDU log (kept in
+# KOVA_WINE_DIR/NAME.apdu.log). With PICTURES, each dialog window the module
+# shows is pictured as PICTURES/NAME-N.png while it waits for the reader.
+cmd_reader() {
+    local js="$1" pictures="${2:-}" name line
+    name="$(basename "$js" .js)"
+    use_card_bench
+    READER_CONTROL="$KOVA_BENCH_SECOND_GEN_CONTROL"
+    local control="$READER_CONTROL"
+    reset_card "$control" second-gen.card
+    while IFS= read -r line; do
+        # shellcheck disable=SC2086
+        "$KOVA_BENCH_CTL" "$control" $line >/dev/null || fail "the emulator refused: $line"
+    done < <(sed -n 's|^// reader-user: ||p' "$js" | tr -d '\r')
+
+    start_display
+    trap 'stop_display; reset_card "$READER_CONTROL" second-gen.card' EXIT
+    local out="$KOVA_WINE_DIR/$name.out" rc
+    cscript_run "$js" >"$out" &
+    local runner=$!
+    [[ -z "$pictures" ]] || picture_dialogs "$runner" "$pictures/$name"
+    wait "$runner"
+    rc=$?
+    cat "$out"
+    check_summary "$(cat "$out")" "$rc"
+
+    local state log="$KOVA_WINE_DIR/$name.apdu.log"
+    state="$("$KOVA_BENCH_CTL" "$control" state)" || fail "no emulator answers on $control"
+    [[ "$state" == *"pending-user-actions 0"* ]] || fail "the reader user's actions were not all taken: $state"
+    "$KOVA_BENCH_CTL" "$control" log >"$log" || fail "no APDU log from $control"
+    while IFS= read -r line; do
+        grep -qxF -- "$line" "$log" || fail "the card never saw: $line (log: $log)"
+    done < <(sed -n 's|^// reader-log: ||p' "$js" | tr -d '\r')
+    echo "the reader user's actions all taken; $(grep -c '^> ' "$log") commands to the reader (log: $log)"
+}
+
+# picture_dialogs PID PREFIX: while PID runs, each new visible window on the
+# display is pictured as PREFIX-N.png (N from 1) once it has drawn itself.
+picture_dialogs() {
+    local runner="$1" prefix="$2" seen=" " n=0 id
+    mkdir -p "$(dirname "$prefix")"
+    rm -f "$prefix"-*.png
+    while kill -0 "$runner" 2>/dev/null; do
+        for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+            [[ "$seen" == *" $id "* ]] && continue
+            seen+="$id "
+            sleep 0.5  # the dialog opens, draws, then waits for its timers
+            n=$((n + 1))
+            /usr/bin/import -window "$id" "$prefix-$n.png" 2>/dev/null && echo "pictured $prefix-$n.png"
+        done
+        sleep 0.1
+    done
+}
+
 # kova-host and cscript, the same page script: the same lines (line ends
 # aside) and the same exit code.
 cmd_compare() {
@@ -283,6 +351,6 @@ cmd_stop() {
 step="${1:-}"
 shift || true
 case "$step" in
-    build | prefix | register | unregister | script | client | compare | stop) "cmd_$step" "$@" ;;
+    build | prefix | register | unregister | script | client | reader | compare | stop) "cmd_$step" "$@" ;;
     *) fail "unknown step '$step'" ;;
 esac
