@@ -217,23 +217,25 @@ cmd_script() {
 
 # A virtual display of our own for the client's in-place activation.
 start_display() {
-    local n
-    for n in $(seq 91 120); do
-        [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-        XVFB_PID=$!
-        for _ in $(seq 50); do
-            [[ -e "/tmp/.X11-unix/X$n" ]] && break
-            kill -0 "$XVFB_PID" 2>/dev/null || break
-            sleep 0.1
-        done
-        if [[ -e "/tmp/.X11-unix/X$n" ]]; then
-            export DISPLAY=":$n"
-            return 0
-        fi
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
+    # Xvfb picks a free display itself and writes its number to fd 3: tests
+    # that run side by side never share or race for one.
+    local number_file
+    number_file="$(mktemp)"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        [[ -s "$number_file" ]] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.05
     done
+    if [[ -s "$number_file" ]]; then
+        export DISPLAY=":$(head -n1 "$number_file")"
+        rm -f "$number_file"
+        return 0
+    fi
+    rm -f "$number_file"
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
     fail "no virtual display could be started"
 }
 
