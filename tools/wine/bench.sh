@@ -67,6 +67,7 @@ cmd_build() {
 }
 
 cmd_prefix() {
+    start_shared_display
     if [[ -f "$WINEPREFIX/.kova-ready" ]]; then
         echo "prefix ready: $WINEPREFIX"
         return 0
@@ -216,34 +217,45 @@ cmd_script() {
 }
 
 # A virtual display of our own for the client's in-place activation.
-start_display() {
-    # Xvfb picks a free display itself and writes its number to fd 3: tests
-    # that run side by side never share or race for one.
-    local number_file
-    number_file="$(mktemp)"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 100); do
-        [[ -s "$number_file" ]] && break
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    if [[ -s "$number_file" ]]; then
-        export DISPLAY=":$(head -n1 "$number_file")"
-        rm -f "$number_file"
+# The bench's one virtual display: started with the prefix, ended by the stop
+# step. Every Wine process of the prefix draws on it, so none is left bound to
+# a display that another test already closed.
+DISPLAY_FILE="$KOVA_WINE_DIR/display"
+XVFB_PID_FILE="$KOVA_WINE_DIR/xvfb.pid"
+
+start_shared_display() {
+    if [[ -s "$XVFB_PID_FILE" && -s "$DISPLAY_FILE" ]] && kill -0 "$(cat "$XVFB_PID_FILE")" 2>/dev/null; then
         return 0
     fi
-    rm -f "$number_file"
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
+    rm -f "$DISPLAY_FILE"
+    # Xvfb picks a free display itself and writes its number to fd 3.
+    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$DISPLAY_FILE" </dev/null >/dev/null 2>&1 &
+    echo $! >"$XVFB_PID_FILE"
+    for _ in $(seq 100); do
+        [[ -s "$DISPLAY_FILE" ]] && return 0
+        sleep 0.05
+    done
     fail "no virtual display could be started"
 }
 
-stop_display() {
-    [[ -n "${XVFB_PID:-}" ]] || return 0
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
+stop_shared_display() {
+    [[ -s "$XVFB_PID_FILE" ]] || return 0
+    local pid
+    pid="$(cat "$XVFB_PID_FILE")"
+    kill "$pid" 2>/dev/null
+    for _ in $(seq 40); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    rm -f "$XVFB_PID_FILE" "$DISPLAY_FILE"
 }
+
+start_display() {
+    [[ -s "$DISPLAY_FILE" ]] || fail "the bench's virtual display is not up (the prefix step starts it)"
+    export DISPLAY=":$(head -n1 "$DISPLAY_FILE")"
+}
+
+stop_display() { :; }
 
 cmd_client() {
     [[ -f "$BIN/kova_com_client.exe" ]] || fail "no test client"
@@ -348,6 +360,7 @@ cmd_compare() {
 
 cmd_stop() {
     wineserver -w
+    stop_shared_display
 }
 
 step="${1:-}"
