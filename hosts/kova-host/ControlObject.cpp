@@ -119,13 +119,7 @@ void PushControl(duk_context* ctx) {
     duk_push_object(ctx);
     MarkHostObject(ctx, -1);
     duk_push_object(ctx);
-    duk_push_c_function(ctx, GetTrap, 3);
-    duk_put_prop_string(ctx, -2, "get");
-    duk_push_c_function(ctx, SetTrap, 4);
-    duk_put_prop_string(ctx, -2, "set");
-    duk_push_c_function(ctx, HasTrap, 2);
-    duk_put_prop_string(ctx, -2, "has");
-    duk_push_proxy(ctx, 0);
+    PushHostProxy(ctx, GetTrap, SetTrap, HasTrap);
 }
 
 // new ActiveXObject(progId [, location])

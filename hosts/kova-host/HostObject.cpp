@@ -61,13 +61,7 @@ void MakeHostObject(duk_context* ctx, std::span<const HostMember> members) {
     duk_put_prop_string(ctx, -2, kMembers);
     duk_push_uint(ctx, static_cast<duk_uint_t>(members.size()));
     duk_put_prop_string(ctx, -2, kCount);
-    duk_push_c_function(ctx, GetTrap, 3);
-    duk_put_prop_string(ctx, -2, "get");
-    duk_push_c_function(ctx, SetTrap, 4);
-    duk_put_prop_string(ctx, -2, "set");
-    duk_push_c_function(ctx, HasTrap, 2);
-    duk_put_prop_string(ctx, -2, "has");
-    duk_push_proxy(ctx, 0);
+    PushHostProxy(ctx, GetTrap, SetTrap, HasTrap);
 }
 
 }  // namespace kova::host

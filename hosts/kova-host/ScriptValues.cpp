@@ -15,6 +15,16 @@ void MarkHostObject(duk_context* ctx, duk_idx_t index) {
     duk_put_prop_string(ctx, index, kHostMark);
 }
 
+void PushHostProxy(duk_context* ctx, duk_c_function get, duk_c_function set, duk_c_function has) {
+    duk_push_c_function(ctx, get, 3);
+    duk_put_prop_string(ctx, -2, "get");
+    duk_push_c_function(ctx, set, 4);
+    duk_put_prop_string(ctx, -2, "set");
+    duk_push_c_function(ctx, has, 2);
+    duk_put_prop_string(ctx, -2, "has");
+    duk_push_proxy(ctx, 0);
+}
+
 bool IsHostObject(duk_context* ctx, duk_idx_t index) {
     if (!duk_is_object(ctx, index)) return false;
     // Hidden keys go past a proxy to its target.

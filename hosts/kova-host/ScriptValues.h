@@ -15,6 +15,11 @@ namespace kova::host {
 void MarkHostObject(duk_context* ctx, duk_idx_t index);
 bool IsHostObject(duk_context* ctx, duk_idx_t index);
 
+// With the proxy's target below its handler on the stack: puts the get (3
+// arguments), set (4) and has (2) traps on the handler and replaces both by
+// the proxy.
+void PushHostProxy(duk_context* ctx, duk_c_function get, duk_c_function set, duk_c_function has);
+
 // Replaces each script object from `first` to the top of the stack by its
 // primitive value, as the script's own conversion gives it (an array's items
 // joined by ",", a Date's text). May run script code, which may throw.
