@@ -30,12 +30,22 @@ BIN="$KOVA_SOURCE_DIR/build/mingw-test/wine-bin"
 DLL="$BIN/KOVA_RUV.DLL"
 mkdir -p "$KOVA_WINE_DIR"
 
+# The bench's one virtual display: started with the prefix, ended by the stop
+# step. Every Wine process of the prefix, whether it opens windows or not, runs
+# on it: the prefix's desktop process starts with the first of them and must
+# have a live display for the windows of all later ones.
+DISPLAY_FILE="$KOVA_WINE_DIR/display"
+XVFB_PID_FILE="$KOVA_WINE_DIR/xvfb.pid"
+
 export WINEPREFIX="$KOVA_WINE_DIR/prefix"
 export WINEDEBUG=-all
 # No Mono or Gecko prompts, no menu entries; the bench's winscard.dll beside
 # the module instead of Wine's stubs.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winscard=n,b"
 unset DISPLAY
+if [[ -s "$DISPLAY_FILE" ]]; then
+    export DISPLAY=":$(head -n1 "$DISPLAY_FILE")"
+fi
 
 # Wine under the locale of the machines the module is made for: ANSI code
 # page 950 (Big5). Wine needs no system locale for it; the shell keeps its own.
@@ -217,12 +227,6 @@ cmd_script() {
 }
 
 # A virtual display of our own for the client's in-place activation.
-# The bench's one virtual display: started with the prefix, ended by the stop
-# step. Every Wine process of the prefix draws on it, so none is left bound to
-# a display that another test already closed.
-DISPLAY_FILE="$KOVA_WINE_DIR/display"
-XVFB_PID_FILE="$KOVA_WINE_DIR/xvfb.pid"
-
 start_shared_display() {
     if [[ -s "$XVFB_PID_FILE" && -s "$DISPLAY_FILE" ]] && kill -0 "$(cat "$XVFB_PID_FILE")" 2>/dev/null; then
         return 0
@@ -232,7 +236,10 @@ start_shared_display() {
     setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$DISPLAY_FILE" </dev/null >/dev/null 2>&1 &
     echo $! >"$XVFB_PID_FILE"
     for _ in $(seq 100); do
-        [[ -s "$DISPLAY_FILE" ]] && return 0
+        if [[ -s "$DISPLAY_FILE" ]]; then
+            export DISPLAY=":$(head -n1 "$DISPLAY_FILE")"
+            return 0
+        fi
         sleep 0.05
     done
     fail "no virtual display could be started"
