@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/EngineCipher.h"
+#include "engine/EngineCipher.h"
 #include "engine/CardEngine.h"
 #include "platform/linux/IconvCodec.h"
 #include "platform/memory/InMemoryCardLayer.h"

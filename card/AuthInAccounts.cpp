@@ -1,8 +1,8 @@
 // ReadAuthInAcctNo: the eight authorized in-accounts of EF 1002, slot k from
 // record k + 1.
-#include "card/CardCommands.h"
+#include "card/wire/CardCommands.h"
 #include "card/CardReading.h"
-#include "card/RecordFields.h"
+#include "card/wire/RecordFields.h"
 #include "engine/CardEngine.h"
 
 namespace kova {

@@ -1,8 +1,8 @@
 // ReadBasicData: the issuing bank, the remark, the eight account slots and the
 // card number from EF 1001.
-#include "card/CardCommands.h"
+#include "card/wire/CardCommands.h"
 #include "card/CardReading.h"
-#include "card/RecordFields.h"
+#include "card/wire/RecordFields.h"
 #include "engine/CardEngine.h"
 
 namespace kova {

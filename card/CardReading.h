@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-#include "card/CardCommands.h"
-#include "card/RecordFields.h"
+#include "card/wire/CardCommands.h"
+#include "card/wire/RecordFields.h"
+#include "pcsc/Transmit.h"
 
 namespace kova::card {
 

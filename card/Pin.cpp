@@ -2,8 +2,9 @@
 // itself; on a second-generation reader the PIN dialog sends the reader's
 // keypad command (type 2) or the script's PIN block (type 3) through the
 // reader. The engine's copies of a PIN are wiped once sent.
-#include "card/CardCommands.h"
-#include "card/PinBlock.h"
+#include "card/wire/CardCommands.h"
+#include "pcsc/Transmit.h"
+#include "card/wire/PinBlock.h"
 #include "crypto/SecureWipe.h"
 #include "dialogs/ReaderInstructionTexts.h"
 #include "dialogs/TwoReaderShow.h"

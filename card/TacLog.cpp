@@ -1,8 +1,9 @@
 // ReadTACLog: the card's last transactions, EF 1080 records 1 to 10, each
 // whole as hex digits. Only for a verified card holder.
-#include "card/CardCommands.h"
+#include "card/wire/CardCommands.h"
+#include "pcsc/Transmit.h"
 #include "card/CardReading.h"
-#include "pcsc/HexText.h"
+#include "layers/HexText.h"
 #include "engine/CardEngine.h"
 #include "engine/ResultCodes.h"
 

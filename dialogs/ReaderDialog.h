@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "card/PinBlock.h"
+#include "card/wire/PinBlock.h"
 #include "dialogs/ReaderDialogTemplates.h"
 #include "dialogs/ReaderTransmit.h"
 #include "layers/CardLayer.h"

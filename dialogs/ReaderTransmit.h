@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "card/ApduText.h"
+#include "card/wire/ApduText.h"
 #include "layers/CardLayer.h"
 
 namespace kova {

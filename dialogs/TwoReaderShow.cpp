@@ -1,6 +1,6 @@
 #include "dialogs/TwoReaderShow.h"
 
-#include "card/CardCommands.h"
+#include "card/wire/CardCommands.h"
 
 namespace kova {
 

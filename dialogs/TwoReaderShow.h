@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "card/ApduText.h"
+#include "card/wire/ApduText.h"
 #include "dialogs/ReaderDialog.h"
 
 namespace kova {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "card/ApduText.h"
+#include "card/wire/ApduText.h"
 #include "dialogs/ReaderDialog.h"
 
 namespace kova {

@@ -1,6 +1,6 @@
 #include "dialogs/TwoReaderShowN.h"
 
-#include "card/CardCommands.h"
+#include "card/wire/CardCommands.h"
 
 namespace kova {
 

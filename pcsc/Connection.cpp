@@ -1,9 +1,10 @@
 // The card connection: ConnectCard (connect, reset, take exclusively, select
 // the FISC application), DisconnectCard, CheckCardChange.
-#include "card/CardCommands.h"
+#include "card/wire/CardCommands.h"
 #include "engine/CardEngine.h"
 #include "engine/ResultCodes.h"
-#include "card/RecordFields.h"
+#include "card/wire/RecordFields.h"
+#include "pcsc/Transmit.h"
 
 namespace kova {
 namespace {

@@ -1,10 +1,13 @@
 // The one APDU exchange. Commands come as hexadecimal texts field by field;
 // the response stays in RecvBuffer, its status word in shSW12.
+#include "pcsc/Transmit.h"
+
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "engine/CardEngine.h"
-#include "pcsc/HexText.h"
+#include "layers/HexText.h"
 
 namespace kova {
 namespace {
@@ -53,3 +56,17 @@ std::int32_t CardEngine::Transmit(const char* cla, const char* ins, const char* 
 }
 
 }  // namespace kova
+
+namespace kova::card {
+
+std::int32_t Send(CardEngine& engine, const ApduText& c) {
+    return engine.Transmit(c.Cla(), c.Ins(), c.P1(), c.P2(), c.Lc(), c.Data(), c.Le());
+}
+
+std::span<const std::uint8_t> ResponseData(const CardEngine& engine) {
+    const std::size_t received = std::min<std::size_t>(engine.RecvLength, engine.RecvBuffer.size());
+    if (received < 2) return {};
+    return std::span(engine.RecvBuffer.data(), received - 2);
+}
+
+}  // namespace kova::card

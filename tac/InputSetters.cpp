@@ -3,7 +3,7 @@
 // keeps its value; otherwise the text (null included) replaces it, formatted
 // for Amount, ID and CTelNo. put nono / put lulu live with the cipher.
 #include "engine/CardEngine.h"
-#include "engine/DecimalText.h"
+#include "layers/DecimalText.h"
 #include "tac/InputText.h"
 
 namespace kova {

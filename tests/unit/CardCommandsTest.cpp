@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "card/CardCommands.h"
+#include "card/wire/CardCommands.h"
 #include "platform/linux/IconvCodec.h"
 #include "tests/unit/CardFixture.h"
-#include "pcsc/HexText.h"
+#include "layers/HexText.h"
 
 namespace kova {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "card/RecordFields.h"
+#include "card/wire/RecordFields.h"
 #include "engine/ResultCodes.h"
 #include "platform/linux/IconvCodec.h"
 #include "tests/unit/CardFixture.h"

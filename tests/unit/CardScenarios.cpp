@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "card/CardCommands.h"
+#include "card/wire/CardCommands.h"
 #include "dialogs/ReaderInstructionTexts.h"
 #include "dialogs/TwoReaderShow1.h"
 #include "dialogs/TwoReaderShowN.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "crypto/EngineCipher.h"
-#include "engine/DecimalText.h"
+#include "engine/EngineCipher.h"
+#include "layers/DecimalText.h"
 #include "kova_settings.h"
 #include "platform/linux/IconvCodec.h"
 #include "tests/unit/TestEngine.h"

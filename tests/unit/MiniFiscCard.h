@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pcsc/HexText.h"
+#include "layers/HexText.h"
 #include "platform/memory/SimCard.h"
 #include "tests/unit/TestEngine.h"
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "card/CardCommands.h"
+#include "card/wire/CardCommands.h"
 #include "dialogs/ReaderInstructionTexts.h"
 #include "dialogs/TwoReaderShow.h"
 #include "dialogs/TwoReaderShow1.h"

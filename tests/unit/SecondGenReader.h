@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "card/CardCommands.h"
+#include "card/wire/CardCommands.h"
 #include "tests/unit/MiniFiscCard.h"
 
 namespace kova::test {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "card/CardCommands.h"
+#include "card/wire/CardCommands.h"
 #include "dialogs/ReaderInstructionTexts.h"
 #include "dialogs/TwoReaderShow.h"
 #include "dialogs/TwoReaderShow1.h"

@@ -1,4 +1,4 @@
-#include "engine/DecimalText.h"
+#include "layers/DecimalText.h"
 
 #include <limits>
 

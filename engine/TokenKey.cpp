@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "crypto/EngineCipher.h"
+#include "engine/EngineCipher.h"
 #include "engine/CardEngine.h"
-#include "engine/DecimalText.h"
+#include "layers/DecimalText.h"
 
 namespace kova {
 namespace {

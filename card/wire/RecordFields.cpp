@@ -1,18 +1,11 @@
-#include "card/RecordFields.h"
+#include "card/wire/RecordFields.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "pcsc/HexText.h"
-#include "engine/CardEngine.h"
+#include "layers/HexText.h"
 
 namespace kova::card {
-
-std::span<const std::uint8_t> ResponseData(const CardEngine& engine) {
-    const std::size_t received = std::min<std::size_t>(engine.RecvLength, engine.RecvBuffer.size());
-    if (received < 2) return {};
-    return std::span(engine.RecvBuffer.data(), received - 2);
-}
 
 std::vector<std::uint8_t> FieldBytes(std::span<const std::uint8_t> data, FieldAt field) {
     std::vector<std::uint8_t> out(field.length, 0);

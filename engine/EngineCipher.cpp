@@ -1,5 +1,5 @@
 // The engine's cipher at construction and its text encryption.
-#include "crypto/EngineCipher.h"
+#include "engine/EngineCipher.h"
 
 #include <algorithm>
 #include <array>

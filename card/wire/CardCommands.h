@@ -7,13 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "card/ApduText.h"
-#include "card/CardFiles.h"
-#include "card/PinBlock.h"
-
-namespace kova {
-class CardEngine;
-}
+#include "card/wire/ApduText.h"
+#include "card/wire/CardFiles.h"
+#include "card/wire/PinBlock.h"
 
 namespace kova::card {
 
@@ -54,8 +50,5 @@ ApduText KeypadVerify(const std::string& readerName);
 ApduText KeypadVerifyAllFF();
 // PIN change on the reader's keypad: VERIFY with an all-F0 block.
 ApduText KeypadChange();
-
-// The engine's exchange of one command (Transmit).
-std::int32_t Send(CardEngine& engine, const ApduText& command);
 
 }  // namespace kova::card

@@ -1,9 +1,9 @@
-#include "card/PinBlock.h"
+#include "card/wire/PinBlock.h"
 
 #include <algorithm>
 #include <string>
 
-#include "pcsc/HexText.h"
+#include "layers/HexText.h"
 #include "crypto/SecureWipe.h"
 #include "layers/AnsiCodec.h"
 

@@ -8,17 +8,10 @@
 #include <span>
 #include <vector>
 
-#include "card/CardFiles.h"
+#include "card/wire/CardFiles.h"
 #include "layers/Text.h"
 
-namespace kova {
-class CardEngine;
-}
-
 namespace kova::card {
-
-// The data bytes of the last response (RecvBuffer without its status word).
-std::span<const std::uint8_t> ResponseData(const CardEngine& engine);
 
 // The field's bytes, zero bytes standing in for what the data do not reach.
 std::vector<std::uint8_t> FieldBytes(std::span<const std::uint8_t> data, FieldAt field);

@@ -1,4 +1,4 @@
-#include "pcsc/HexText.h"
+#include "layers/HexText.h"
 
 namespace kova {
 namespace {

@@ -1,7 +1,6 @@
-#include "card/CardCommands.h"
+#include "card/wire/CardCommands.h"
 
-#include "pcsc/HexText.h"
-#include "engine/CardEngine.h"
+#include "layers/HexText.h"
 
 namespace kova::card {
 namespace {
@@ -88,9 +87,5 @@ ApduText KeypadVerify(const std::string& readerName) {
 ApduText KeypadVerifyAllFF() { return VerifyWith(kAllFFBlock); }
 
 ApduText KeypadChange() { return VerifyWith(kAllF0Block); }
-
-std::int32_t Send(CardEngine& engine, const ApduText& c) {
-    return engine.Transmit(c.Cla(), c.Ins(), c.P1(), c.P2(), c.Lc(), c.Data(), c.Le());
-}
 
 }  // namespace kova::card

@@ -1,8 +1,8 @@
-#include "card/ApduText.h"
+#include "card/wire/ApduText.h"
 
 #include <stdexcept>
 
-#include "pcsc/HexText.h"
+#include "layers/HexText.h"
 #include "crypto/SecureWipe.h"
 
 namespace kova {

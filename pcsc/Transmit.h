@@ -1,0 +1,22 @@
+// The engine's exchange of one command of the card's command set, and the
+// data of the answer it left in RecvBuffer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "card/wire/ApduText.h"
+
+namespace kova {
+class CardEngine;
+}
+
+namespace kova::card {
+
+// The engine's exchange (Transmit) of one command.
+std::int32_t Send(CardEngine& engine, const ApduText& command);
+
+// The data bytes of the last response (RecvBuffer without its status word).
+std::span<const std::uint8_t> ResponseData(const CardEngine& engine);
+
+}  // namespace kova::card
