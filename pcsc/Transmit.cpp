@@ -69,4 +69,11 @@ std::span<const std::uint8_t> ResponseData(const CardEngine& engine) {
     return std::span(engine.RecvBuffer.data(), received - 2);
 }
 
+std::optional<CardResponse> LastResponse(const CardEngine& engine) {
+    const std::size_t received = std::min<std::size_t>(engine.RecvLength, engine.RecvBuffer.size());
+    if (received < 2) return std::nullopt;
+    const auto sw = static_cast<std::uint16_t>(engine.RecvBuffer[received - 2] << 8 | engine.RecvBuffer[received - 1]);
+    return CardResponse{std::span(engine.RecvBuffer.data(), received - 2), sw};
+}
+
 }  // namespace kova::card

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "card/wire/ApduText.h"
+#include "card/wire/CardResponse.h"
 
 namespace kova {
 class CardEngine;
@@ -18,5 +20,9 @@ std::int32_t Send(CardEngine& engine, const ApduText& command);
 
 // The data bytes of the last response (RecvBuffer without its status word).
 std::span<const std::uint8_t> ResponseData(const CardEngine& engine);
+
+// The last response of the engine's exchange (or of a reader dialog that
+// answered into the engine's buffer): nothing when it held no status word.
+std::optional<CardResponse> LastResponse(const CardEngine& engine);
 
 }  // namespace kova::card
