@@ -56,6 +56,8 @@ public:
     virtual void SetItemText(int controlId, const std::string& text) = 0;
     virtual void ShowItem(int controlId, bool visible) = 0;
     virtual void EnableItem(int controlId, bool enabled) = 0;
+    // Gives the keyboard focus to a control.
+    virtual void SetFocus(int controlId) = 0;
     // Owner-drawn bitmap button: which bitmap resource it shows.
     virtual void SetButtonBitmap(int controlId, int bitmapId) = 0;
     virtual void StartTimer(int timerId, std::uint32_t periodMs) = 0;

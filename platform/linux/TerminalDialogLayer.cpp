@@ -61,6 +61,7 @@ public:
     }
     void ShowItem(int, bool) override {}
     void EnableItem(int, bool) override {}
+    void SetFocus(int) override {}
     void SetButtonBitmap(int, int) override {}
     void StartTimer(int id, std::uint32_t periodMs) override {
         const auto period = std::chrono::duration_cast<Clock::duration>(

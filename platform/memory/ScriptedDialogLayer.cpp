@@ -13,6 +13,7 @@ public:
     void SetItemText(int id, const std::string& text) override { run_.texts[id] = text; }
     void ShowItem(int, bool) override {}
     void EnableItem(int, bool) override {}
+    void SetFocus(int) override {}
     void SetButtonBitmap(int, int) override {}
     void StartTimer(int id, std::uint32_t) override { timers.insert(id); }
     void StopTimer(int id) override { timers.erase(id); }
@@ -60,6 +61,7 @@ std::int32_t ScriptedDialogLayer::RunModal(DialogLogic& dialog) {
                 dialog.OnTimer(step.id, surface);
                 break;
             case UserStep::Kind::Command: dialog.OnCommand(step.id, surface); break;
+            case UserStep::Kind::Action: step.action(); break;
         }
     }
     for (int s = 0; s < maxSeconds_ && !surface.ended; ++s) second();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,12 +15,16 @@ namespace kova {
 
 // One step of the scripted user.
 struct UserStep {
-    enum class Kind { Second, Timer, Command };
+    enum class Kind { Second, Timer, Command, Action };
     Kind kind;
     int id = 0;  // timer id or command id
+    // Something the user does outside the dialog between two messages, such
+    // as pulling the card out of the reader or putting it back.
+    std::function<void()> action;
     static UserStep Seconds() { return {Kind::Second, 0}; }
     static UserStep TimerMessage(int timerId) { return {Kind::Timer, timerId}; }
     static UserStep Press(int commandId) { return {Kind::Command, commandId}; }
+    static UserStep Act(std::function<void()> what) { return {Kind::Action, 0, std::move(what)}; }
 };
 
 class ScriptedDialogLayer final : public DialogLayer {

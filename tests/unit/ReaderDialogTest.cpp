@@ -31,6 +31,7 @@ struct StepSurface final : DialogSurface {
     void SetItemText(int id, const std::string& s) override { texts[id] = s; }
     void ShowItem(int, bool) override {}
     void EnableItem(int, bool) override {}
+    void SetFocus(int) override {}
     void SetButtonBitmap(int, int) override {}
     void StartTimer(int id, std::uint32_t ms) override { timers[id] = ms; }
     void StopTimer(int id) override { timers.erase(id); }

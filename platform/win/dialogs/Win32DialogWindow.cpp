@@ -121,6 +121,12 @@ void DialogWindow::EnableItem(int controlId, bool enabled) {
     if (HWND item = GetDlgItem(hwnd_, controlId)) EnableWindow(item, enabled ? TRUE : FALSE);
 }
 
+void DialogWindow::SetFocus(int controlId) {
+    // A dialog moves the focus with WM_NEXTDLGCTL, so the default button
+    // follows it.
+    if (HWND item = GetDlgItem(hwnd_, controlId)) SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
+}
+
 void DialogWindow::SetButtonBitmap(int controlId, int bitmapId) {
     if (!bitmaps_.count(bitmapId)) {
         bitmaps_[bitmapId] = static_cast<HBITMAP>(

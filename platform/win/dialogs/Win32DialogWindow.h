@@ -44,6 +44,7 @@ public:
     void SetItemText(int controlId, const std::string& text) override;
     void ShowItem(int controlId, bool visible) override;
     void EnableItem(int controlId, bool enabled) override;
+    void SetFocus(int controlId) override;
     void SetButtonBitmap(int controlId, int bitmapId) override;
     void StartTimer(int timerId, std::uint32_t periodMs) override;
     void StopTimer(int timerId) override;
