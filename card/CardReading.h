@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "card/wire/CardCommands.h"
 #include "card/wire/RecordFields.h"
@@ -18,8 +19,8 @@ template <typename Use>
 std::int32_t ReadInto(CardEngine& engine, const ApduText& command, Use use) {
     const std::int32_t r = Send(engine, command);
     if (r != 0) return r;
-    const auto data = ResponseData(engine);
-    if (!data.empty()) use(data);
+    const std::optional<CardResponse> answer = LastResponse(engine);
+    if (answer && !answer->data.empty()) use(answer->data);
     return 0;
 }
 

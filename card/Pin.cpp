@@ -1,11 +1,12 @@
 // VerifyPIN and ChangePIN. On a plain reader the engine sends the PIN block
 // itself; on a second-generation reader the PIN dialog sends the reader's
 // keypad command (type 2) or the script's PIN block (type 3) through the
-// reader. The engine's copies of a PIN are wiped once sent.
+// reader. Every copy of a PIN is wiped once sent (the exchange wipes the
+// command bytes).
 #include "card/wire/CardCommands.h"
 #include "pcsc/Transmit.h"
 #include "card/wire/PinBlock.h"
-#include "crypto/SecureWipe.h"
+#include "card/wire/Exchange.h"
 #include "dialogs/ReaderInstructionTexts.h"
 #include "dialogs/TwoReaderShow.h"
 #include "engine/CardEngine.h"
@@ -21,12 +22,15 @@ std::string AnsiOf(const char* utf8) { return Text::FromUtf8(utf8).Ansi(); }
 
 bool TooLong(const Text& pin) { return PinAnsiLength(pin) > kMaxPinCharacters; }
 
-// Sends a command that carries a PIN block and wipes the engine's copy of
-// the command bytes.
-std::int32_t SendSecret(CardEngine& engine, const ApduText& command) {
-    const std::int32_t r = card::Send(engine, command);
-    SecureWipe(engine.SendBuffer.data(), engine.SendBuffer.size());
-    return r;
+// VERIFY on a plain reader: only the card's 90 00 verifies the PIN. The
+// exchange counts a 66 02 status as success; here it is a refusal, reported
+// with its own code as the second-generation reader's dialog reports it.
+std::int32_t SendVerify(CardEngine& engine, const PinBlock& block) {
+    const std::int32_t r = engine.MapResult(card::Send(engine, card::Verify(block)));
+    if (r != 0) return r;
+    const std::optional<CardResponse> answer = card::LastResponse(engine);
+    const std::uint16_t sw = answer ? answer->status : 0;
+    return sw == kStatusOk ? 0 : engine.MapResult(sw);
 }
 
 // Disconnect with eject, release the context, establish a new one and
@@ -72,7 +76,7 @@ std::int32_t CardEngine::VerifyPIN(const Text& pin) {
         result = RunPinDialog(*this, dialog);
     } else {
         const PinBlock block{PinCharacters(pin)};
-        result = MapResult(SendSecret(*this, card::Verify(block)));
+        result = SendVerify(*this, block);
     }
     if (result == 0) process_.PinVerified = true;
     return result;
@@ -86,7 +90,7 @@ std::int32_t CardEngine::ChangePIN(const Text& oldPin, const Text& newPin) {
         // The new PIN is written only after the old one was accepted.
         if (std::int32_t r = VerifyPIN(oldPin)) return r;
         const PinBlock block{PinCharacters(newPin)};
-        return MapResult(SendSecret(*this, card::WritePin(block)));
+        return MapResult(card::Send(*this, card::WritePin(block)));
     }
 
     CTwoReaderShow dialog = PinDialog(*this, reader_text::kChangeTitle, reader_text::kKeypadPin);

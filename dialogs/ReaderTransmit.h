@@ -1,22 +1,20 @@
-// The reader dialogs' own exchange: a command (the same seven texts as the
-// engine's exchange) sent on the card handle with protocol 0 in the send
-// header, into a receive buffer cleared first, with the receive length reset
-// to 272. The answer is the PC/SC code when the exchange fails, otherwise the
-// status word SW1 * 256 + SW2.
+// The reader dialogs' exchange: the one APDU exchange on the card handle with
+// protocol 0 in the send header, into a receive buffer cleared first and
+// offering 272 bytes of it. The answer is the PC/SC code when the exchange
+// fails, otherwise the status word SW1 * 256 + SW2.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "card/wire/ApduText.h"
+#include "card/wire/Exchange.h"
 #include "layers/CardLayer.h"
 
 namespace kova {
 
 inline constexpr std::size_t kReaderReceiveBufferSize = 1024;
 inline constexpr std::uint32_t kReaderReceiveLength = 272;
-inline constexpr std::int32_t kStatusOk = 0x9000;
-inline constexpr std::int32_t kStatusReaderTimeout = 0x69F0;
 
 struct ReaderLink {
     CardLayer& card;
@@ -29,7 +27,7 @@ struct ReaderLink {
 };
 
 // A response without a whole status word answers 8010002F, one longer than
-// offered 80100008, as the engine's exchange does.
+// offered 80100008, and leaves the received length 0.
 std::int32_t ReaderTransmit(const ReaderLink& link, const ApduText& command);
 
 // The rule of the PIN step before a TAC command: it passed when the reader

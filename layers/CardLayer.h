@@ -49,6 +49,7 @@ inline constexpr std::int32_t kNotReady = static_cast<std::int32_t>(0x80100010u)
 inline constexpr std::int32_t kCommError = static_cast<std::int32_t>(0x80100013u);
 inline constexpr std::int32_t kNoService = static_cast<std::int32_t>(0x8010001Du);
 inline constexpr std::int32_t kNoReadersAvailable = static_cast<std::int32_t>(0x8010002Eu);
+inline constexpr std::int32_t kCommDataLost = static_cast<std::int32_t>(0x8010002Fu);
 inline constexpr std::int32_t kUnpoweredCard = static_cast<std::int32_t>(0x80100067u);
 inline constexpr std::int32_t kResetCardWarning = static_cast<std::int32_t>(0x80100068u);
 inline constexpr std::int32_t kRemovedCard = static_cast<std::int32_t>(0x80100069u);

@@ -15,6 +15,14 @@ void Put(char (&field)[N], std::string_view text) {
     field[text.size()] = '\0';
 }
 
+// The first `n` characters of a text (all of a shorter one); empty when absent.
+std::string_view Head(const char* text, std::size_t n) {
+    if (text == nullptr) return {};
+    std::size_t length = 0;
+    while (length < n && text[length] != '\0') ++length;
+    return {text, length};
+}
+
 }  // namespace
 
 ApduText::ApduText(std::string_view cla, std::string_view ins, std::string_view p1, std::string_view p2) {
@@ -39,25 +47,28 @@ ApduText& ApduText::WithLe(std::string_view le) {
     return *this;
 }
 
+ApduText ApduText::FromTexts(const char* cla, const char* ins, const char* p1, const char* p2, const char* lc,
+                             const char* data, const char* le) {
+    ApduText command(Head(cla, 2), Head(ins, 2), Head(p1, 2), Head(p2, 2));
+    if (lc != nullptr) command.WithData(Head(lc, 2), Head(data, kMaxDataDigits));
+    if (le != nullptr) command.WithLe(Head(le, 2));
+    return command;
+}
+
 void ApduText::Wipe() { SecureWipe(this, sizeof *this); }
 
-std::uint32_t BuildCommandApdu(const char* cla, const char* ins, const char* p1, const char* p2, const char* lc,
-                               const char* data, const char* le, std::span<std::uint8_t> out) {
+std::uint32_t BuildCommandApdu(const ApduText& c, std::span<std::uint8_t> out) {
     if (out.size() < kMaxCommandApdu) throw std::length_error("command buffer too small");
     const auto view = [](const char* text) { return text ? std::string_view(text) : std::string_view(); };
     std::uint32_t n = 0;
-    for (const char* header : {cla, ins, p1, p2}) out[n++] = HexByteAt(view(header), 0);
-    if (lc != nullptr) {
-        const std::uint8_t count = HexByteAt(view(lc), 0);
+    for (const char* header : {c.Cla(), c.Ins(), c.P1(), c.P2()}) out[n++] = HexByteAt(view(header), 0);
+    if (c.Lc() != nullptr) {
+        const std::uint8_t count = HexByteAt(view(c.Lc()), 0);
         out[n++] = count;
-        for (std::size_t i = 0; i < count; ++i) out[n++] = HexByteAt(view(data), i);
+        for (std::size_t i = 0; i < count; ++i) out[n++] = HexByteAt(view(c.Data()), i);
     }
-    if (le != nullptr) out[n++] = HexByteAt(view(le), 0);
+    if (c.Le() != nullptr) out[n++] = HexByteAt(view(c.Le()), 0);
     return n;
-}
-
-std::uint32_t BuildCommandApdu(const ApduText& c, std::span<std::uint8_t> out) {
-    return BuildCommandApdu(c.Cla(), c.Ins(), c.P1(), c.P2(), c.Lc(), c.Data(), c.Le(), out);
 }
 
 }  // namespace kova

@@ -29,6 +29,13 @@ public:
     ApduText& WithData(std::string_view lc, std::string_view dataHex);
     ApduText& WithLe(std::string_view le);
 
+    // The command from seven texts of any length (absent parts are null):
+    // only what the command bytes are built from is kept, the first two
+    // characters of each one-byte text and the first 510 data digits, so
+    // the bytes are those of the whole texts and nothing is refused.
+    static ApduText FromTexts(const char* cla, const char* ins, const char* p1, const char* p2, const char* lc,
+                              const char* data, const char* le);
+
     const char* Cla() const { return cla_; }
     const char* Ins() const { return ins_; }
     const char* P1() const { return p1_; }
@@ -53,13 +60,10 @@ private:
     char data_[kMaxDataDigits + 1] = {};
 };
 
-// The command bytes from the seven texts, exactly as the engine's exchange
-// builds them (absent parts are null): CLA INS P1 P2, then Lc and Lc data
-// bytes when `lc` is present (an empty Lc gives 00 and no data; missing data
-// digits give 00), then Le when present (empty: 00); digits read by
-// HexByteAt. `out` must hold kMaxCommandApdu bytes. Returns the length.
-std::uint32_t BuildCommandApdu(const char* cla, const char* ins, const char* p1, const char* p2, const char* lc,
-                               const char* data, const char* le, std::span<std::uint8_t> out);
+// The command bytes: CLA INS P1 P2, then Lc and Lc data bytes when Lc is
+// present (an empty Lc gives 00 and no data; missing data digits give 00),
+// then Le when present (empty: 00); digits read by HexByteAt. `out` must hold
+// kMaxCommandApdu bytes. Returns the length.
 std::uint32_t BuildCommandApdu(const ApduText& command, std::span<std::uint8_t> out);
 
 }  // namespace kova

@@ -4,6 +4,7 @@
 #include "tests/integration/EngineOnReader.h"
 
 #include "engine/ResultCodes.h"
+#include "pcsc/Transmit.h"
 
 namespace kova::bench {
 
@@ -168,7 +169,12 @@ TEST_P(EngineOnReader, TransmitTurnsStatusWordsIntoCodes) {
         {"66 02", 0x6602, {}, 0, "6602", nullptr},
         {"6A 82", 0x6A82, {}, 0x6A82, "6A82", "Other Error! (6a82)"},
         {"66 08", 0x6608, {}, code::kPinError, "6608", "PIN Error. (5031)"},
-        {"data beginning with 66 02", std::nullopt, {0x66, 0x02, 0x01, 0x6A, 0x82}, 0, "6A82", nullptr},
+        // Only the status word counts: data that begin with 66 02 are data.
+        {"data beginning with 66 02", std::nullopt, {0x66, 0x02, 0x01, 0x6A, 0x82}, 0x6A82, "6A82",
+         "Other Error! (6a82)"},
+        {"data 66 02, status 66 08", std::nullopt, {0x66, 0x02, 0x66, 0x08}, code::kPinError, "6608",
+         "PIN Error. (5031)"},
+        {"data then 66 02", std::nullopt, {0x01, 0x02, 0x66, 0x02}, 0, "6602", nullptr},
         {"data then 90 00", std::nullopt, {0x01, 0x02, 0x90, 0x00}, 0, "9000", "Command successful. (0)"},
     };
     for (const auto& c : cases) {
@@ -204,13 +210,56 @@ TEST_P(EngineOnReader, TransmitRefusesAnswersThatAreNoResponse) {
     for (const auto& c : cases) {
         bench->AnswerNextRaw(c.raw);
         EXPECT_EQ(engine->Transmit("00", "B2", "01", "04", nullptr, nullptr, "00"), c.result) << c.what;
-        if (c.result == 0) {
-            EXPECT_EQ(engine->RecvLength, c.length) << c.what;
-        }
+        // A refused answer leaves nothing to read, not even the length the
+        // card layer claimed.
+        EXPECT_EQ(engine->RecvLength, c.length) << c.what;
+        EXPECT_EQ(card::LastResponse(*engine).has_value(), c.result == 0) << c.what;
     }
     // The card still answers afterwards.
     EXPECT_EQ(engine->Transmit("00", "B0", "00", "00", nullptr, nullptr, "10"), 0);
     EXPECT_EQ(engine->RecvLength, 18u);
+}
+
+// 66 02 in front of the data is no status word: a VERIFY answered with data
+// 66 02 and status 66 08 is a wrong PIN. Only 90 00 verifies a PIN; a 66 02
+// status is refused as the second-generation reader's dialog refuses it.
+TEST_P(EngineOnReader, OnlyNinetyZeroZeroVerifiesThePin) {
+    ConnectTheCard();
+    engine->ReaderType = 1;
+    struct Case {
+        const char* what;
+        Bytes raw;
+        std::int32_t result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"data 66 02, status 66 08", {0x66, 0x02, 0x66, 0x08}, code::kPinError, "PIN Error. (5031)"},
+        {"status 66 02", {0x66, 0x02}, 0x6602, "Other Error! (6602)"},
+        {"data, then status 66 02", {0x01, 0x66, 0x02}, 0x6602, "Other Error! (6602)"},
+    };
+    for (const auto& c : cases) {
+        bench->AnswerNextRaw(c.raw);
+        EXPECT_EQ(engine->VerifyPIN(kova::Text::Ascii("1234")), c.result) << c.what;
+        EXPECT_EQ(ErrorInfo(), c.text) << c.what;
+        EXPECT_FALSE(process.PinVerified) << c.what;
+    }
+    // The card itself accepts the right PIN.
+    EXPECT_EQ(engine->VerifyPIN(kova::Text::Ascii("1234")), 0);
+    EXPECT_TRUE(process.PinVerified);
+}
+
+// A read answered with data 66 02 and an error status fills nothing.
+TEST_P(EngineOnReader, CheckCardChangeTakesNoNumberFromAnErrorAnswer) {
+    ConnectTheCard();
+    Bytes answer{0x66, 0x02};
+    answer.insert(answer.end(), 14, 0x11);
+    answer.insert(answer.end(), {0x6A, 0x82});
+    bench->AnswerNextRaw(answer);
+    EXPECT_EQ(engine->CheckCardChange(), 0x6A82);
+    EXPECT_EQ(ErrorInfo(), "Other Error! (6a82)");
+    EXPECT_TRUE(process.CardNo.IsEmpty());
+    EXPECT_EQ(engine->CheckCardChange(), 0);
+    EXPECT_EQ(process.CardNo.Utf8(), "4D415354455230303030303030303031");  // normal.card
 }
 
 TEST_P(EngineOnReader, CheckCardChangeAfterASwap) {

@@ -73,11 +73,20 @@ TEST(CardCommands, BuildingFollowsTheExchangesRules) {
         {"02", "ABC", nullptr, "00B0000002AB90"},    // a lone last digit pairs with the closing NUL
         {"02", nullptr, "10", "00B00000020000" "10"},  // Lc without data text
     };
-    for (const auto& c : cases) {
-        std::vector<std::uint8_t> out(kMaxCommandApdu);
-        out.resize(BuildCommandApdu("00", "B0", "00", "00", c.lc, c.data, c.le, out));
-        EXPECT_EQ(ToHexText(out), c.bytes);
-    }
+    for (const auto& c : cases) EXPECT_EQ(BytesOf(ApduText::FromTexts("00", "B0", "00", "00", c.lc, c.data, c.le)), c.bytes);
+}
+
+// The engine's Transmit takes texts of any length: what the bytes are not
+// built from is dropped, nothing is refused.
+TEST(CardCommands, FromTextsKeepsWhatTheBytesAreBuiltFrom) {
+    EXPECT_EQ(BytesOf(ApduText::FromTexts("00A", "B0B0", "0", "", nullptr, nullptr, "10xyz")), "00B0D00010");
+    const std::string longData = std::string(510, '1') + "2345";
+    EXPECT_EQ(BytesOf(ApduText::FromTexts("00", "D6", "00", "00", "FF" "FF", longData.c_str(), nullptr)),
+              "00D60000FF" + std::string(510, '1'));
+    const ApduText noLc = ApduText::FromTexts("00", "B2", "01", "04", nullptr, "1122", "00");
+    EXPECT_EQ(noLc.Data(), nullptr);  // data without Lc are not sent
+    EXPECT_EQ(BytesOf(noLc), "00B2010400");
+    EXPECT_EQ(ApduText::FromTexts(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr).Le(), nullptr);
 }
 
 TEST(PinBlock, DigitsOverSixteenF) {
@@ -117,33 +126,3 @@ TEST(PinBlock, AnsiLengthCountsCodePageBytes) {
 
 }  // namespace
 }  // namespace kova
-
-namespace kova::test {
-namespace {
-
-// The reader dialogs build their commands with BuildCommandApdu, the engine
-// with Transmit: the bytes must be the same for any text.
-TEST(CardCommands, BuildingMatchesTheEnginesExchangeByteForByte) {
-    struct Case {
-        const char *cla, *ins, *p1, *p2, *lc, *data, *le;
-    };
-    const Case cases[] = {
-        {"00", "a4", "0", "", "02", "1g", nullptr},
-        {"80", "20", "00", "10", nullptr, nullptr, nullptr},
-        {"00", "D2", "01", "04", "08", "12\xB1" "4", nullptr},
-        {"00", "B0", "00", "00", "", nullptr, ""},
-        {"00", "E2", "10", "80", "03", "ABC", "00"},
-        {"00", "E2", "10", "80", "FF", "", "0"},
-    };
-    for (const auto& c : cases) {
-        CardFixture f;
-        f.engine().Transmit(c.cla, c.ins, c.p1, c.p2, c.lc, c.data, c.le);
-        std::vector<std::uint8_t> built(kMaxCommandApdu);
-        built.resize(BuildCommandApdu(c.cla, c.ins, c.p1, c.p2, c.lc, c.data, c.le, built));
-        ASSERT_EQ(f.card->seen.size(), 1u);
-        EXPECT_EQ(ToHexText(built), ToHexText(f.card->seen[0]));
-    }
-}
-
-}  // namespace
-}  // namespace kova::test

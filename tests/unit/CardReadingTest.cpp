@@ -296,5 +296,35 @@ TEST_F(ReadTacLogTest, EmptyRecordKeepsItsEntryAndFailureKeepsTheRest) {
     for (int k = 4; k < 10; ++k) EXPECT_EQ(engine().TACLog[k].Utf8(), ToHexText(Bytes(28, k + 1))) << k;
 }
 
+// 66 02 in front of a record's data is data, not a status word: an error
+// answer fills nothing, a 66 02 status behind data counts as success.
+TEST(ReadingAnswers, OnlyTheStatusWordDecides) {
+    InstallPlatformCodec();
+    {
+        CardFixture f;
+        f.card->files["1001"] = BasicData({{3, Chars("1111222233334444")}});
+        f.card->AnswerTo("00B20304", "6602" "39393939383838383737373736363636" "6A83");
+        EXPECT_EQ(f.engine().ReadBasicData(), 0x6A83);
+        EXPECT_EQ(f.engine().AccountNoSlot[0].Utf8(), kZeros16);
+        EXPECT_EQ(f.t.Get("AccountCount"), Value(0));
+    }
+    {
+        CardFixture f;
+        f.t.process.PinVerified = true;
+        f.card->files["1080"][1] = Bytes(28, 0x01);
+        f.card->AnswerTo("00B20104", "6602ABABABAB" "6A83");
+        EXPECT_EQ(f.engine().ReadTACLog(), 0x6A83);
+        EXPECT_TRUE(f.engine().TACLog[0].IsNull());
+    }
+    {
+        CardFixture f;
+        f.card->files["1001"] = BasicData({});
+        f.card->AnswerTo("00B20304", "0310" "39393939383838383737373736363636" "6602");
+        EXPECT_EQ(f.engine().ReadBasicData(), 0);
+        EXPECT_EQ(f.engine().AccountNoSlot[0].Utf8(), "9999888877776666");
+        EXPECT_EQ(f.t.Get("AccountCount"), Value(1));
+    }
+}
+
 }  // namespace
 }  // namespace kova::test

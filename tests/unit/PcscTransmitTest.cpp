@@ -1,8 +1,9 @@
-// The one APDU exchange: framing from hexadecimal texts, the receive length,
+// The engine's exchange: framing from hexadecimal texts, the receive length,
 // status words, 66 02, and answers that are no response at all.
 #include <gtest/gtest.h>
 
 #include "engine/ResultCodes.h"
+#include "pcsc/Transmit.h"
 #include "tests/unit/ScriptedCard.h"
 #include "tests/unit/TestEngine.h"
 
@@ -51,14 +52,21 @@ TEST_F(Exchange, FramesTheCommandFromItsTexts) {
         {"lower case", "0a", "a0", "ff", "00", nullptr, nullptr, nullptr, {0x2A, 0xA0, 0x1F, 0x00}},
         {"lone digit", "A", "0", "00", "00", nullptr, nullptr, nullptr, {0x70, 0xD0, 0x00, 0x00}},
         {"odd data", "00", "D6", "00", "00", "02", "12A", nullptr, {0x00, 0xD6, 0x00, 0x00, 0x02, 0x12, 0x70}},
+        {"lower case, lone and empty header texts, a letter past F", "00", "a4", "0", "", "02", "1g", nullptr,
+         {0x00, 0xA4, 0xD0, 0x00, 0x02, 0x40, 0x00}},
+        {"an 8-bit character in the data", "00", "D2", "01", "04", "08", "12\xB1" "4", nullptr,
+         {0x00, 0xD2, 0x01, 0x04, 0x08, 0x12, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+        {"empty Lc and empty Le", "00", "B0", "00", "00", "", nullptr, "", {0x00, 0xB0, 0x00, 0x00, 0x00, 0x00}},
+        {"lone last data digit, then Le", "00", "E2", "10", "80", "03", "ABC", "00",
+         {0x00, 0xE2, 0x10, 0x80, 0x03, 0xAB, 0x90, 0x00, 0x00}},
     };
     for (const auto& c : cases) {
         t.card.ClearCalls();
         t.engine.Transmit(c.cla, c.ins, c.p1, c.p2, c.lc, c.data, c.le);
         ASSERT_EQ(t.card.SentApdus().size(), 1u) << c.what;
         EXPECT_EQ(t.card.SentApdus()[0], c.sent) << c.what;
-        EXPECT_EQ(Bytes(t.engine.SendBuffer.begin(), t.engine.SendBuffer.begin() + c.sent.size()), c.sent) << c.what;
-        EXPECT_TRUE(std::all_of(t.engine.SendBuffer.begin() + c.sent.size(), t.engine.SendBuffer.end(),
+        // SendBuffer holds nothing once sent: a command may carry a PIN block.
+        EXPECT_TRUE(std::all_of(t.engine.SendBuffer.begin(), t.engine.SendBuffer.end(),
                                 [](std::uint8_t b) { return b == 0; }))
             << c.what;
     }
@@ -70,6 +78,15 @@ TEST_F(Exchange, FullLengthCommandHas261Bytes) {
     ASSERT_EQ(t.card.SentApdus().size(), 1u);
     EXPECT_EQ(t.card.SentApdus()[0].size(), 261u);
     EXPECT_EQ(t.card.SentApdus()[0][259], 0xCC);
+
+    // Lc FF with an empty data text: 255 zero bytes; a lone Le digit.
+    t.card.ClearCalls();
+    t.engine.Transmit("00", "E2", "10", "80", "FF", "", "0");
+    ASSERT_EQ(t.card.SentApdus().size(), 1u);
+    Bytes expected{0x00, 0xE2, 0x10, 0x80, 0xFF};
+    expected.insert(expected.end(), 255, 0x00);
+    expected.push_back(0xD0);
+    EXPECT_EQ(t.card.SentApdus()[0], expected);
 }
 
 TEST_F(Exchange, SendsWithTheConnectionsProtocolAnd272Bytes) {
@@ -100,8 +117,11 @@ TEST_F(Exchange, StatusWordsBecomeResultCodesAndShSW12) {
         {{0x69, 0xF0}, code::kUserCancel, "69F0", "User Cancel to do Txn Tac. (5036)"},
         {{0x63, 0xC2}, 0x63C2, "63C2", "Other Error! (63c2)"},
         {{0x66, 0x02}, 0, "6602", nullptr},
-        {{0x66, 0x02, 0x01, 0x6A, 0x82}, 0, "6A82", nullptr},  // data beginning with 66 02
-        {{0x12, 0x66, 0x02}, 0x6602, "6602", "Other Error! (6602)"},  // 66 02 as SW behind data
+        // 66 02 counts as success only as the status word: data that begin
+        // with it are data.
+        {{0x66, 0x02, 0x01, 0x6A, 0x82}, 0x6A82, "6A82", "Other Error! (6a82)"},
+        {{0x66, 0x02, 0x66, 0x08}, code::kPinError, "6608", "PIN Error. (5031)"},
+        {{0x12, 0x66, 0x02}, 0, "6602", nullptr},
     };
     for (const auto& c : cases) {
         card->AnswerNext(c.response);
@@ -122,6 +142,8 @@ TEST_F(Exchange, AFailedExchangeReturnsTheRawCodeAndTouchesNothing) {
         EXPECT_EQ(t.engine.Transmit("00", "B2", "01", "0C", nullptr, nullptr, "00"), failure);
         EXPECT_EQ(t.GetText("shSW12"), "6A82");
         EXPECT_EQ(t.ErrorInfo(), "untouched");
+        EXPECT_EQ(t.engine.RecvLength, 0u);
+        EXPECT_FALSE(card::LastResponse(t.engine));
     }
 }
 
@@ -135,6 +157,8 @@ TEST_F(Exchange, AResponseWithoutAStatusWordIsACommunicationError) {
         EXPECT_EQ(t.engine.Transmit("00", "B2", "01", "0C", nullptr, nullptr, "00"), kCommDataLost);
         EXPECT_EQ(t.GetText("shSW12"), "6A82");
         EXPECT_EQ(t.ErrorInfo(), "untouched");
+        EXPECT_EQ(t.engine.RecvLength, 0u);
+        EXPECT_FALSE(card::LastResponse(t.engine));
         EXPECT_EQ(t.engine.MapResult(kCommDataLost), kCommDataLost);
         EXPECT_EQ(t.ErrorInfo(), "A communications error with the smart card has been detected. (8010002f)");
     }
@@ -147,10 +171,19 @@ TEST_F(Exchange, ResponsesUpTo272BytesFit) {
     EXPECT_EQ(t.engine.Transmit("00", "B2", "01", "0C", nullptr, nullptr, "00"), 0);
     EXPECT_EQ(Response(), full);
 
+    const auto last = card::LastResponse(t.engine);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->data.size(), 270u);
+    EXPECT_EQ(last->status, 0x9000);
+
+    // Refused: nothing of it, nor of the answer before, is left to read.
     Bytes over(271, 0x5A);
     over.insert(over.end(), {0x90, 0x00});
     card->AnswerNext(over);
     EXPECT_EQ(t.engine.Transmit("00", "B2", "01", "0C", nullptr, nullptr, "00"), scard::kInsufficientBuffer);
+    EXPECT_EQ(t.engine.RecvLength, 0u);
+    EXPECT_FALSE(card::LastResponse(t.engine));
+    EXPECT_TRUE(card::ResponseData(t.engine).empty());
 }
 
 // A reader that claims to have written more than it was offered (here more
@@ -205,6 +238,8 @@ TEST(ExchangeOverAnOverlongReader, NeverReadsPastTheBuffers) {
         engine.shSW12 = Text::Ascii("9000");
         EXPECT_EQ(engine.Transmit("00", "B0", "00", "00", nullptr, nullptr, "10"), scard::kInsufficientBuffer);
         EXPECT_EQ(engine.shSW12.Utf8(), "9000");
+        EXPECT_EQ(engine.RecvLength, 0u);  // not the length the reader claimed
+        EXPECT_FALSE(card::LastResponse(engine));
     }
     // The listing walks at most its 2000 characters: every NUL of the rest of
     // the buffer counts as one more (empty) name.

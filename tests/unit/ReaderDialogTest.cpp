@@ -110,6 +110,29 @@ TEST_F(ReaderDialogTest, ExchangeUsesProtocolZeroAndAClearedBufferOf272) {
     for (std::size_t i = 3; i < engine().RecvBuffer.size(); ++i) ASSERT_EQ(engine().RecvBuffer[i], 0) << i;
 }
 
+// An answer that is no response ends the dialog with its PC/SC code and
+// leaves no received length behind (the caller reads nothing of it).
+TEST_F(ReaderDialogTest, ARefusedAnswerLeavesNoLength) {
+    struct Case {
+        const char* what;
+        std::string answer;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"one byte", "66", static_cast<std::int32_t>(0x8010002Fu)},
+        {"273 bytes", std::string(2 * 271, 'A') + "9000", static_cast<std::int32_t>(0x80100008u)},
+    };
+    for (const auto& c : cases) {
+        card->AnswerTo(kTacHeader, c.answer);
+        CTWOREADERSHOW1 one = Show1(1);
+        EXPECT_EQ(t.dialogs.RunModal(one), c.result) << c.what;
+        EXPECT_EQ(one.RecvLength, 0u) << c.what;
+        CTwoReaderShowN detailed = ShowN(3);
+        EXPECT_EQ(t.dialogs.RunModal(detailed), c.result) << c.what;
+        EXPECT_EQ(detailed.RecvLength, 0u) << c.what;
+    }
+}
+
 TEST_F(ReaderDialogTest, TacAnswerLandsInTheCallersBuffer) {
     card->AnswerTo(kTacHeader, kTacAnswer);
     reader->user = {"1234"};

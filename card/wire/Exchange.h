@@ -1,0 +1,47 @@
+// The one APDU exchange under the engine's Transmit and the reader dialogs'
+// ReaderTransmit: the command bytes built from its texts, sent on a card
+// handle with a send header, the answer received into the caller's buffer
+// and seen as data and status word. What the status word means is each
+// caller's own business.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "card/wire/ApduText.h"
+#include "card/wire/CardResponse.h"
+#include "layers/CardLayer.h"
+
+namespace kova {
+
+// Status words the callers look at.
+inline constexpr std::uint16_t kStatusOk = 0x9000;
+inline constexpr std::uint16_t kStatusReaderTimeout = 0x69F0;
+// The engine's exchange counts 66 02 as success and leaves ErrorText alone.
+inline constexpr std::uint16_t kStatusCountedAsSuccess = 0x6602;
+
+// Where a command goes.
+struct CardChannel {
+    CardLayer& card;
+    ScardHandle handle;
+    SendHeader header;
+};
+
+// 0 with the card's answer, or the PC/SC code of a failed exchange or of an
+// answer that is no response (then `response` is empty).
+struct Exchanged {
+    std::int32_t result = 0;
+    CardResponse response;
+};
+
+// Builds `command` in `send` (at least kMaxCommandApdu bytes), sends it and
+// wipes all of `send` (a command may carry a PIN block). The card is offered
+// all of `recv`; `received` holds recv's size during the call and the
+// answer's length after it. An answer under two bytes has no status word
+// (8010002F), one longer than offered does not fit (80100008): both are
+// refused like a failed exchange, and after any failure `received` is 0, so
+// nothing reads what the card layer claimed.
+Exchanged ExchangeApdu(const CardChannel& channel, const ApduText& command, std::span<std::uint8_t> send,
+                       std::span<std::uint8_t> recv, std::uint32_t& received);
+
+}  // namespace kova
