@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "card/wire/CardCommands.h"
+#include "card/wire/Exchange.h"
 #include "dialogs/ReaderInstructionTexts.h"
 #include "dialogs/TwoReaderShow.h"
 #include "dialogs/TwoReaderShow1.h"
@@ -112,11 +113,10 @@ SampleReader::SampleReader() {
     layer.EstablishContext(scard::kScopeUser, context);
     layer.Connect(context, kSampleReaderName, scard::kShareShared, scard::kProtocolT0 | scard::kProtocolT1, handle,
                   protocol);
-    std::uint32_t length = kReaderReceiveLength;
-    std::vector<std::uint8_t> select(kMaxCommandApdu);
-    select.resize(BuildCommandApdu(card::SelectFiscApplication(), select));
-    layer.Transmit(handle, SendHeader{protocol, 8}, select.data(), static_cast<std::uint32_t>(select.size()),
-                   recvBuffer.data(), length);
+    std::uint32_t length = 0;
+    std::array<std::uint8_t, kMaxCommandApdu> send{};
+    ExchangeApdu(CardChannel{layer, handle, SendHeader{protocol, 8}}, card::SelectFiscApplication(), send,
+                 std::span(recvBuffer).first(kReaderReceiveLength), length);
     layer.ClearCalls();
     card->ClearLog();
 }
