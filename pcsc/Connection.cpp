@@ -45,13 +45,14 @@ std::int32_t CardEngine::CheckCardChange() {
     // READ BINARY of the card number, as ReadBasicData reads it.
     const std::int32_t result = MapResult(card::Send(*this, card::ReadBinary()));
     if (result != 0) return result;
-    if (RecvLength < 3) {
+    const std::optional<CardResponse> answer = card::LastResponse(*this);
+    if (!answer || answer->data.empty()) {
         CardChange = false;
         return 0;
     }
     // Only the bytes the card sent count: a short answer reads as if it went
     // on with zero bytes, never with what an earlier answer left behind.
-    const std::string digits = card::HexDigitsAt(card::ResponseData(*this), card::kCardNumberField).Ansi();
+    const std::string digits = card::HexDigitsAt(answer->data, card::kCardNumberField).Ansi();
     if (process_.CardNo.IsEmpty()) process_.CardNo = Text::Ascii(digits);
     CardChange = digits != process_.CardNo.Ansi();
     return 0;
