@@ -2,8 +2,6 @@
 // field; the response stays in RecvBuffer, its status word in shSW12.
 #include "pcsc/Transmit.h"
 
-#include <algorithm>
-
 #include "card/wire/Exchange.h"
 #include "engine/CardEngine.h"
 #include "layers/HexText.h"
@@ -39,10 +37,7 @@ std::int32_t Send(CardEngine& engine, const ApduText& command) {
 }
 
 std::optional<CardResponse> LastResponse(const CardEngine& engine) {
-    const std::size_t received = std::min<std::size_t>(engine.RecvLength, engine.RecvBuffer.size());
-    if (received < 2) return std::nullopt;
-    const auto sw = static_cast<std::uint16_t>(engine.RecvBuffer[received - 2] << 8 | engine.RecvBuffer[received - 1]);
-    return CardResponse{std::span(engine.RecvBuffer.data(), received - 2), sw};
+    return ResponseIn(engine.RecvBuffer, engine.RecvLength);
 }
 
 std::span<const std::uint8_t> ResponseData(const CardEngine& engine) {

@@ -6,6 +6,13 @@
 
 namespace kova {
 
+std::optional<CardResponse> ResponseIn(std::span<const std::uint8_t> buffer, std::uint32_t length) {
+    const std::size_t received = std::min<std::size_t>(length, buffer.size());
+    if (received < 2) return std::nullopt;
+    const auto status = static_cast<std::uint16_t>(buffer[received - 2] << 8 | buffer[received - 1]);
+    return CardResponse{buffer.first(received - 2), status};
+}
+
 Exchanged ExchangeApdu(const CardChannel& channel, const ApduText& command, std::span<std::uint8_t> send,
                        std::span<std::uint8_t> recv, std::uint32_t& received) {
     std::fill(send.begin(), send.end(), std::uint8_t{0});
@@ -21,8 +28,7 @@ Exchanged ExchangeApdu(const CardChannel& channel, const ApduText& command, std:
         received = 0;
         return Exchanged{result, {}};
     }
-    const auto status = static_cast<std::uint16_t>(recv[received - 2] << 8 | recv[received - 1]);
-    return Exchanged{0, CardResponse{recv.first(received - 2), status}};
+    return Exchanged{0, *ResponseIn(recv, received)};
 }
 
 }  // namespace kova

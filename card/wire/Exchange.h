@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "card/wire/ApduText.h"
@@ -33,6 +34,10 @@ struct Exchanged {
     std::int32_t result = 0;
     CardResponse response;
 };
+
+// The answer of `length` bytes in `buffer`: nothing when it holds no status
+// word; never more than the buffer holds.
+std::optional<CardResponse> ResponseIn(std::span<const std::uint8_t> buffer, std::uint32_t length);
 
 // Builds `command` in `send` (at least kMaxCommandApdu bytes), sends it and
 // wipes all of `send` (a command may carry a PIN block). The card is offered
