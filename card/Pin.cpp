@@ -20,7 +20,7 @@ constexpr std::uint32_t kFirstOsWithoutReopen = 5;
 
 std::string AnsiOf(const char* utf8) { return Text::FromUtf8(utf8).Ansi(); }
 
-bool TooLong(const Text& pin) { return PinAnsiLength(pin) > kMaxPinCharacters; }
+bool TooLong(const PinText& pin) { return PinAnsiLength(pin.Wide()) > kMaxPinCharacters; }
 
 // VERIFY on a plain reader: only the card's 90 00 verifies the PIN. The
 // exchange counts a 66 02 status as success; here it is a refusal, reported
@@ -61,7 +61,7 @@ std::int32_t RunPinDialog(CardEngine& engine, CTwoReaderShow& dialog) {
 
 }  // namespace
 
-std::int32_t CardEngine::VerifyPIN(const Text& pin) {
+std::int32_t CardEngine::VerifyPIN(const PinText& pin) {
     if (TooLong(pin)) return MapResult(code::kParaInputError);
     if (card_.OsMajorVersion() < kFirstOsWithoutReopen) ReopenSession(*this);
 
@@ -72,24 +72,24 @@ std::int32_t CardEngine::VerifyPIN(const Text& pin) {
         result = RunPinDialog(*this, dialog);
     } else if (ReaderType == 3) {
         CTwoReaderShow dialog = PinDialog(*this, reader_text::kVerifyTitle, reader_text::kConfirmOnReader);
-        dialog.PIN = PinCharacters(pin);
+        dialog.PIN = PinCharacters(pin.Wide());
         result = RunPinDialog(*this, dialog);
     } else {
-        const PinBlock block{PinCharacters(pin)};
+        const PinBlock block{PinCharacters(pin.Wide())};
         result = SendVerify(*this, block);
     }
     if (result == 0) process_.PinVerified = true;
     return result;
 }
 
-std::int32_t CardEngine::ChangePIN(const Text& oldPin, const Text& newPin) {
+std::int32_t CardEngine::ChangePIN(const PinText& oldPin, const PinText& newPin) {
     if (TooLong(oldPin) || TooLong(newPin)) return MapResult(code::kParaInputError);
     if (std::int32_t r = card::Send(*this, card::SelectFile(card::kPinFile))) return MapResult(r);
 
     if (ReaderType != 2 && ReaderType != 3) {
         // The new PIN is written only after the old one was accepted.
         if (std::int32_t r = VerifyPIN(oldPin)) return r;
-        const PinBlock block{PinCharacters(newPin)};
+        const PinBlock block{PinCharacters(newPin.Wide())};
         return MapResult(card::Send(*this, card::WritePin(block)));
     }
 
@@ -97,8 +97,8 @@ std::int32_t CardEngine::ChangePIN(const Text& oldPin, const Text& newPin) {
     if (ReaderType == 2) {
         dialog.Command = card::KeypadChange();  // the reader collects both PINs
     } else {
-        dialog.PIN = PinCharacters(oldPin);
-        dialog.NewPIN = PinCharacters(newPin);
+        dialog.PIN = PinCharacters(oldPin.Wide());
+        dialog.NewPIN = PinCharacters(newPin.Wide());
         dialog.ChangeFlag = 1;
     }
     const std::int32_t result = RunPinDialog(*this, dialog);

@@ -64,6 +64,11 @@ Text TextOf(BSTR b) {
     return Text::Wide(std::u16string(reinterpret_cast<const char16_t*>(b), SysStringLen(b)));
 }
 
+PinText PinOf(BSTR b) {
+    if (!b) return PinText();
+    return PinText(std::u16string_view(reinterpret_cast<const char16_t*>(b), SysStringLen(b)));
+}
+
 // The out-value a method reports when the call could not even reach the
 // engine's dispatcher (no memory for the arguments, no engine).
 std::int32_t FailureCode(std::int32_t raw) {
@@ -93,9 +98,16 @@ HRESULT Run(std::size_t index, std::initializer_list<BSTR> texts, const LONG* nu
         if (member.kind == MemberKind::Method && longOut) *longOut = FailureCode(raw);
     };
     try {
+        // Reserved up front, so that no Value moves; a PIN parameter's copy
+        // of its BSTR is a PinText, wiped when the vector goes.
         std::vector<Value> args;
         args.reserve(texts.size() + 1);
-        for (BSTR b : texts) args.push_back(TextOf(b));
+        std::size_t i = 0;
+        for (BSTR b : texts) {
+            const bool pin = member.kind == MemberKind::Method && i < member.paramCount && member.params[i].pin;
+            args.push_back(pin ? Value(PinOf(b)) : Value(TextOf(b)));
+            ++i;
+        }
         if (number) args.push_back(static_cast<std::int32_t>(*number));
         Deliver(Invoke(TheEngine(), member, args), textOut, longOut);
     } catch (const std::bad_alloc&) {

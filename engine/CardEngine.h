@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "crypto/CRijndael.h"
+#include "engine/PinText.h"
 #include "engine/ProcessState.h"
 #include "layers/CardLayer.h"
 #include "layers/DialogLayer.h"
@@ -56,18 +57,18 @@ public:
     std::int32_t ReadBasicData();
     std::int32_t ReadAuthInAcctNo();
     std::int32_t ReadTACLog();
-    std::int32_t VerifyPIN(const Text& pin);
-    std::int32_t ChangePIN(const Text& oldPin, const Text& newPin);
+    std::int32_t VerifyPIN(const PinText& pin);
+    std::int32_t ChangePIN(const PinText& oldPin, const PinText& newPin);
 
     // Transactions.
     std::int32_t DoLoginTAC();
-    std::int32_t DoInquiryTAC(const Text& pin);
-    std::int32_t DoTransferTAC(const Text& pin);
-    std::int32_t DoNBTransferTAC(const Text& pin);
-    std::int32_t DoPayTaxTAC(const Text& pin);
-    std::int32_t DoPayFeeTAC(const Text& pin);
-    std::int32_t DoPayMoneyTAC(const Text& pin);
-    std::int32_t DoApplyTAC(const Text& pin);
+    std::int32_t DoInquiryTAC(const PinText& pin);
+    std::int32_t DoTransferTAC(const PinText& pin);
+    std::int32_t DoNBTransferTAC(const PinText& pin);
+    std::int32_t DoPayTaxTAC(const PinText& pin);
+    std::int32_t DoPayFeeTAC(const PinText& pin);
+    std::int32_t DoPayMoneyTAC(const PinText& pin);
+    std::int32_t DoApplyTAC(const PinText& pin);
     std::int32_t DoInput();
 
     // Activation.

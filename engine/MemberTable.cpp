@@ -14,12 +14,41 @@ namespace {
 
 using Args = std::span<const Value>;
 
+// Argument i as the operation's parameter type, read in place; a missing or
+// mistyped argument is the type's empty value. Made in the call's own
+// expression, it lives until the operation returns.
 template <typename T>
-T Arg(Args args, std::size_t i) {
-    if (i >= args.size()) return T{};
-    if (const T* v = std::get_if<T>(&args[i])) return *v;
-    return T{};
-}
+class Arg {
+public:
+    Arg(Args args, std::size_t i) : value_(i < args.size() ? std::get_if<T>(&args[i]) : nullptr) {}
+    const T& Get() const { return value_ ? *value_ : kEmpty; }
+
+private:
+    static inline const T kEmpty{};
+    const T* value_;
+};
+
+// A PIN may come as a PinText (the hosts) or as a Text; the Text is copied
+// into a PinText, which wipes its copy when the call is over.
+template <>
+class Arg<PinText> {
+public:
+    Arg(Args args, std::size_t i) {
+        if (i >= args.size()) return;
+        if (const auto* pin = std::get_if<PinText>(&args[i])) {
+            value_ = pin;
+        } else if (const auto* text = std::get_if<Text>(&args[i])) {
+            copy_ = PinText(*text);
+        }
+    }
+    Arg(const Arg&) = delete;
+    Arg& operator=(const Arg&) = delete;
+    const PinText& Get() const { return value_ ? *value_ : copy_; }
+
+private:
+    const PinText* value_ = nullptr;
+    PinText copy_;
+};
 
 Value ToValue(const Text& t) { return t; }
 Value ToValue(std::int32_t v) { return v; }
@@ -37,10 +66,10 @@ private:
     template <std::size_t... I>
     static Value Expand(CardEngine& engine, Args args, std::index_sequence<I...>) {
         if constexpr (std::is_void_v<R>) {
-            (engine.*Fn)(Arg<std::decay_t<A>>(args, I)...);
+            (engine.*Fn)(Arg<std::decay_t<A>>(args, I).Get()...);
             return {};
         } else {
-            return ToValue((engine.*Fn)(Arg<std::decay_t<A>>(args, I)...));
+            return ToValue((engine.*Fn)(Arg<std::decay_t<A>>(args, I).Get()...));
         }
     }
 };
@@ -57,13 +86,13 @@ Value GetSlot(CardEngine& engine, Args) {
 
 template <std::size_t I>
 Value PutAAccountNo(CardEngine& engine, Args args) {
-    engine.PutAAccountNo(I, Arg<Text>(args, 0));
+    engine.PutAAccountNo(I, Arg<Text>(args, 0).Get());
     return {};
 }
 
 template <std::size_t I>
 Value PutAAuthInAccountNo(CardEngine& engine, Args args) {
-    engine.PutAAuthInAccountNo(I, Arg<Text>(args, 0));
+    engine.PutAAuthInAccountNo(I, Arg<Text>(args, 0).Get());
     return {};
 }
 
@@ -76,6 +105,9 @@ Value Nothing(CardEngine& engine, Args) {
     engine.DoNothing();
     return {};
 }
+
+// A PIN parameter of a method.
+Param PinParam(const char* name) { return {name, ValueType::String, true}; }
 
 Member MethodRow(std::int32_t dispid, const char* name, ValueType result, Operation op,
                  std::initializer_list<Param> params = {}) {
@@ -105,13 +137,13 @@ const std::vector<Member>& Table() {
         MethodRow(9, "ReadBasicData", ValueType::Int32, &MethodOf<&CardEngine::ReadBasicData>::Call),
         MethodRow(10, "ReadAuthInAcctNo", ValueType::Int32, &MethodOf<&CardEngine::ReadAuthInAcctNo>::Call),
         MethodRow(11, "SetReaderType", ValueType::Int32, &MethodOf<&CardEngine::SetReaderType>::Call, {{"ReaderType", ValueType::String}}),
-        MethodRow(12, "VerifyPIN", ValueType::Int32, &MethodOf<&CardEngine::VerifyPIN>::Call, {{"PIN", ValueType::String}}),
-        MethodRow(13, "ChangePIN", ValueType::Int32, &MethodOf<&CardEngine::ChangePIN>::Call, {{"oldPIN", ValueType::String}, {"newPIN", ValueType::String}}),
+        MethodRow(12, "VerifyPIN", ValueType::Int32, &MethodOf<&CardEngine::VerifyPIN>::Call, {PinParam("PIN")}),
+        MethodRow(13, "ChangePIN", ValueType::Int32, &MethodOf<&CardEngine::ChangePIN>::Call, {PinParam("oldPIN"), PinParam("newPIN")}),
         MethodRow(14, "DoLoginTAC", ValueType::Int32, &MethodOf<&CardEngine::DoLoginTAC>::Call),
-        MethodRow(15, "DoInquiryTAC", ValueType::Int32, &MethodOf<&CardEngine::DoInquiryTAC>::Call, {{"PIN", ValueType::String}}),
-        MethodRow(16, "DoTransferTAC", ValueType::Int32, &MethodOf<&CardEngine::DoTransferTAC>::Call, {{"PIN", ValueType::String}}),
-        MethodRow(17, "DoPayTaxTAC", ValueType::Int32, &MethodOf<&CardEngine::DoPayTaxTAC>::Call, {{"PIN", ValueType::String}}),
-        MethodRow(18, "DoPayFeeTAC", ValueType::Int32, &MethodOf<&CardEngine::DoPayFeeTAC>::Call, {{"PIN", ValueType::String}}),
+        MethodRow(15, "DoInquiryTAC", ValueType::Int32, &MethodOf<&CardEngine::DoInquiryTAC>::Call, {PinParam("PIN")}),
+        MethodRow(16, "DoTransferTAC", ValueType::Int32, &MethodOf<&CardEngine::DoTransferTAC>::Call, {PinParam("PIN")}),
+        MethodRow(17, "DoPayTaxTAC", ValueType::Int32, &MethodOf<&CardEngine::DoPayTaxTAC>::Call, {PinParam("PIN")}),
+        MethodRow(18, "DoPayFeeTAC", ValueType::Int32, &MethodOf<&CardEngine::DoPayFeeTAC>::Call, {PinParam("PIN")}),
         MethodRow(20, "ReadTACLog", ValueType::Int32, &MethodOf<&CardEngine::ReadTACLog>::Call),
         MethodRow(21, "GetAtmCode", ValueType::Int32, &Nothing, {{"wkInAccountNo", ValueType::String}, {"wkAmount", ValueType::String}, {"wkSessionKey", ValueType::String}}),
         GetRow(22, "ErrorInfo", ValueType::String, &MethodOf<&CardEngine::GetErrorInfo>::Call),
@@ -191,7 +223,7 @@ const std::vector<Member>& Table() {
         GetRow(92, "TACLog9", ValueType::String, &GetSlot<&CardEngine::TACLog, 9>),
         PutRow(93, "Kind", ValueType::String, &MethodOf<&CardEngine::PutKind>::Call),
         PutRow(94, "AccountName", ValueType::String, &MethodOf<&CardEngine::PutAccountName>::Call),
-        MethodRow(95, "DoPayMoneyTAC", ValueType::Int32, &MethodOf<&CardEngine::DoPayMoneyTAC>::Call, {{"PIN", ValueType::String}}),
+        MethodRow(95, "DoPayMoneyTAC", ValueType::Int32, &MethodOf<&CardEngine::DoPayMoneyTAC>::Call, {PinParam("PIN")}),
         PutRow(96, "MerchantId", ValueType::String, &MethodOf<&CardEngine::PutMerchantId>::Call),
         PutRow(97, "nono", ValueType::String, &MethodOf<&CardEngine::PutNono>::Call),
         GetRow(98, "MasterAccountNo", ValueType::String, &GetField<&CardEngine::MasterAccountNo>),
@@ -201,7 +233,7 @@ const std::vector<Member>& Table() {
         MethodRow(102, "SetCardActive", ValueType::Int32, &MethodOf<&CardEngine::SetCardActive>::Call),
         PutRow(104, "aPIN", ValueType::String, &MethodOf<&CardEngine::PutAPIN>::Call),
         PutRow(105, "Key", ValueType::String, &MethodOf<&CardEngine::PutKey>::Call),
-        MethodRow(106, "DoApplyTAC", ValueType::Int32, &MethodOf<&CardEngine::DoApplyTAC>::Call, {{"PIN", ValueType::String}}),
+        MethodRow(106, "DoApplyTAC", ValueType::Int32, &MethodOf<&CardEngine::DoApplyTAC>::Call, {PinParam("PIN")}),
         GetRow(107, "ID", ValueType::String, &Nothing),
         PutRow(107, "ID", ValueType::String, &MethodOf<&CardEngine::PutID>::Call),
         GetRow(108, "CTelNo", ValueType::String, &Nothing),
@@ -248,7 +280,7 @@ const std::vector<Member>& Table() {
         PutRow(130, "aAuthInAccountNo7", ValueType::String, &PutAAuthInAccountNo<7>),
         MethodRow(131, "SetPinActive", ValueType::Int32, &MethodOf<&CardEngine::SetPinActive>::Call),
         MethodRow(132, "SetCardData", ValueType::Int32, &MethodOf<&CardEngine::SetCardData>::Call),
-        MethodRow(133, "DoNBTransferTAC", ValueType::Int32, &MethodOf<&CardEngine::DoNBTransferTAC>::Call, {{"PIN", ValueType::String}}),
+        MethodRow(133, "DoNBTransferTAC", ValueType::Int32, &MethodOf<&CardEngine::DoNBTransferTAC>::Call, {PinParam("PIN")}),
         PutRow(134, "IdNo", ValueType::String, &MethodOf<&CardEngine::PutIdNo>::Call),
         PutRow(135, "lulu", ValueType::String, &MethodOf<&CardEngine::PutNono>::Call),
     };

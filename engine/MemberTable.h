@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/PinText.h"
 #include "layers/Text.h"
 
 namespace kova {
@@ -19,12 +20,15 @@ enum class MemberKind { Method, Get, Put };
 enum class ValueType { Int32, String };
 
 // A value crossing the scripting surface: nothing (the host's own empty
-// value), an int32 or a text.
-using Value = std::variant<std::monostate, std::int32_t, Text>;
+// value), an int32, a text, or a PIN (a text that wipes itself).
+using Value = std::variant<std::monostate, std::int32_t, Text, PinText>;
 
 struct Param {
     const char* name;
     ValueType type;
+    // A PIN: the hosts hand it over as a PinText, so that their copy of the
+    // argument is wiped with it. A Text given instead is taken as a PIN too.
+    bool pin = false;
 };
 
 using Operation = Value (*)(CardEngine&, std::span<const Value>);
@@ -48,7 +52,8 @@ const char* KindName(MemberKind kind);
 const Member* FindMember(std::string_view name, MemberKind kind);
 const Member* FindMember(std::int32_t dispid, MemberKind kind);
 
-// Calls the member's operation with arguments already of the declared types.
+// Calls the member's operation with arguments already of the declared types;
+// the operation reads them in place, copying none.
 // Never throws: an exception inside the engine becomes a result code for a
 // method returning int32 and the host's empty value otherwise.
 Value Invoke(CardEngine& engine, const Member& member, std::span<const Value> args);

@@ -3,6 +3,7 @@
 // Linux, the Win32 code page functions on Windows); the core only sees this.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ public:
     // Wide to 8-bit. Characters that the code page lacks, and unpaired
     // surrogates, become '?'.
     virtual std::string ToAnsi(std::u16string_view wide) const = 0;
+    // The byte count ToAnsi would give, measured without handing out the
+    // 8-bit text: any buffer the conversion needs is wiped before it returns,
+    // so a PIN can be measured without leaving its 8-bit form behind.
+    virtual std::size_t AnsiLength(std::u16string_view wide) const = 0;
     // 8-bit to wide. A byte (or byte pair) that does not convert becomes '?'.
     virtual std::u16string FromAnsi(std::string_view ansi) const = 0;
 };

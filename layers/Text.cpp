@@ -13,6 +13,7 @@ public:
         for (char16_t c : wide) out.push_back(c < 0x100 ? static_cast<char>(c) : '?');
         return out;
     }
+    std::size_t AnsiLength(std::u16string_view wide) const override { return wide.size(); }
     std::u16string FromAnsi(std::string_view ansi) const override {
         std::u16string out;
         out.reserve(ansi.size());

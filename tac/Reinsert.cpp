@@ -12,7 +12,7 @@ void CTransferDlg::OnTimer(int, DialogSurface&) {}
 void CTransferDlg::OnCommand(int, DialogSurface&) {}
 std::optional<StaticColours> CTransferDlg::ColoursOf(int) const { return std::nullopt; }
 
-std::int32_t RunReinsertProcedure(CardEngine& engine, const Text&, ReinsertDialog&, const ApduText&) {
+std::int32_t RunReinsertProcedure(CardEngine& engine, const PinText&, ReinsertDialog&, const ApduText&) {
     return engine.MapResult(kNotYetBuilt);
 }
 

@@ -10,12 +10,12 @@
 
 #include "card/wire/ApduText.h"
 #include "dialogs/TransferDlg.h"
-#include "layers/Text.h"
+#include "engine/PinText.h"
 
 namespace kova {
 class CardEngine;
 
-std::int32_t RunReinsertProcedure(CardEngine& engine, const Text& pin, ReinsertDialog& dialog,
+std::int32_t RunReinsertProcedure(CardEngine& engine, const PinText& pin, ReinsertDialog& dialog,
                                   const ApduText& tacCommand);
 
 }  // namespace kova

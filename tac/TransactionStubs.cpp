@@ -4,12 +4,12 @@
 
 namespace kova {
 std::int32_t CardEngine::DoLoginTAC() { return MapResult(kNotYetBuilt); }
-std::int32_t CardEngine::DoInquiryTAC(const Text&) { return MapResult(kNotYetBuilt); }
-std::int32_t CardEngine::DoTransferTAC(const Text&) { return MapResult(kNotYetBuilt); }
-std::int32_t CardEngine::DoNBTransferTAC(const Text&) { return MapResult(kNotYetBuilt); }
-std::int32_t CardEngine::DoPayTaxTAC(const Text&) { return MapResult(kNotYetBuilt); }
-std::int32_t CardEngine::DoPayFeeTAC(const Text&) { return MapResult(kNotYetBuilt); }
-std::int32_t CardEngine::DoPayMoneyTAC(const Text&) { return MapResult(kNotYetBuilt); }
-std::int32_t CardEngine::DoApplyTAC(const Text&) { return MapResult(kNotYetBuilt); }
+std::int32_t CardEngine::DoInquiryTAC(const PinText&) { return MapResult(kNotYetBuilt); }
+std::int32_t CardEngine::DoTransferTAC(const PinText&) { return MapResult(kNotYetBuilt); }
+std::int32_t CardEngine::DoNBTransferTAC(const PinText&) { return MapResult(kNotYetBuilt); }
+std::int32_t CardEngine::DoPayTaxTAC(const PinText&) { return MapResult(kNotYetBuilt); }
+std::int32_t CardEngine::DoPayFeeTAC(const PinText&) { return MapResult(kNotYetBuilt); }
+std::int32_t CardEngine::DoPayMoneyTAC(const PinText&) { return MapResult(kNotYetBuilt); }
+std::int32_t CardEngine::DoApplyTAC(const PinText&) { return MapResult(kNotYetBuilt); }
 std::int32_t CardEngine::DoInput() { return MapResult(kNotYetBuilt); }
 }  // namespace kova

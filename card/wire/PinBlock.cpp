@@ -10,25 +10,23 @@
 namespace kova {
 namespace {
 
-std::u16string_view BeforeNul(const Text& text) {
-    std::u16string_view w(text.WideText());
-    return w.substr(0, w.find(u'\0'));
-}
+std::u16string_view BeforeNul(std::u16string_view w) { return w.substr(0, w.find(u'\0')); }
 
 }  // namespace
 
-std::size_t PinAnsiLength(const Text& pin) {
+std::size_t PinAnsiLength(std::u16string_view pin) {
     const std::u16string_view wide = BeforeNul(pin);
     // ASCII is one byte in every ANSI code page: a PIN of digits never goes
-    // through the codec, whose own buffers this code cannot wipe.
+    // through the codec at all.
     if (std::all_of(wide.begin(), wide.end(), [](char16_t c) { return c < 0x80; })) return wide.size();
-    std::string ansi = Ansi().ToAnsi(wide);
-    const std::size_t n = ansi.size();
-    SecureWipe(ansi.data(), ansi.size());
-    return n;
+    return Ansi().AnsiLength(wide);
 }
 
-PinCharacters::PinCharacters(const Text& pin) {
+std::size_t PinAnsiLength(const Text& pin) { return PinAnsiLength(pin.WideText()); }
+
+PinCharacters::PinCharacters(const Text& pin) : PinCharacters(std::u16string_view(pin.WideText())) {}
+
+PinCharacters::PinCharacters(std::u16string_view pin) {
     for (char16_t c : BeforeNul(pin)) {
         if (size_ == chars_.size()) break;
         chars_[size_++] = static_cast<char>(c & 0xFF);

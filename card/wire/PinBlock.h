@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "layers/Text.h"
 
@@ -14,8 +15,10 @@ namespace kova {
 
 inline constexpr std::size_t kMaxPinCharacters = 16;
 
-// Length of the PIN's 8-bit form in the ANSI code page (null counts as
-// empty), measured on a copy that is wiped at once.
+// Length of the PIN's 8-bit form in the ANSI code page, up to the first NUL
+// (null counts as empty). The codec measures it without handing out an
+// 8-bit copy.
+std::size_t PinAnsiLength(std::u16string_view pin);
 std::size_t PinAnsiLength(const Text& pin);
 
 class PinCharacters {
@@ -23,6 +26,7 @@ public:
     PinCharacters() = default;
     // The first 16 characters of `pin` before any NUL, each as the low byte
     // of its wide character.
+    explicit PinCharacters(std::u16string_view pin);
     explicit PinCharacters(const Text& pin);
     PinCharacters(const PinCharacters&) = default;
     PinCharacters& operator=(const PinCharacters&) = default;

@@ -9,6 +9,7 @@
 
 #include "engine/MemberTable.h"
 #include "engine/ModuleEngine.h"
+#include "engine/PinText.h"
 #include "hosts/kova-host/ScriptErrors.h"
 #include "hosts/kova-host/ScriptValues.h"
 
@@ -30,16 +31,30 @@ std::string_view KeyName(duk_context* ctx, duk_idx_t index) {
     return std::string_view(name, size);
 }
 
+// A PIN argument: the script's text goes into a PinText, and the copies the
+// conversion made on the way are wiped here.
+Conversion PinArgument(ScriptValue&& value) {
+    std::optional<std::u16string> text = StringOf(value);
+    WipeWide(value.text);
+    if (!text) return {Value{}, ConversionFailure::TypeMismatch};
+    return {PinText(std::move(*text))};  // takes the buffer and wipes what it leaves
+}
+
 // Converts the script values from `first` on to the member's declared types
 // and invokes it; pushes the result unless it is a put. Returns the error to
 // raise, if any. The script values must already be primitives.
 std::optional<ScriptError> InvokeFromScript(duk_context* ctx, const Member& member, duk_idx_t first) {
     try {
-        std::vector<Value> args;
         const duk_idx_t count = duk_get_top(ctx) - first;
+        std::vector<Value> args;
+        // No growth: moving a short PIN's Value would leave its text in the
+        // freed block. Each PinText wipes itself when the vector goes.
+        args.reserve(static_cast<std::size_t>(count));
         for (duk_idx_t i = 0; i < count; ++i) {
-            const ValueType type = member.kind == MemberKind::Put ? member.result : member.params[i].type;
-            Conversion c = ConvertTo(type, ReadScriptValue(ctx, first + i));
+            const bool put = member.kind == MemberKind::Put;
+            const ValueType type = put ? member.result : member.params[i].type;
+            ScriptValue script = ReadScriptValue(ctx, first + i);
+            Conversion c = !put && member.params[i].pin ? PinArgument(std::move(script)) : ConvertTo(type, script);
             if (c.failure)
                 return *c.failure == ConversionFailure::Overflow ? ScriptError::Overflow : ScriptError::TypeMismatch;
             args.push_back(std::move(c.value));

@@ -100,20 +100,22 @@ std::optional<std::u16string> NumberText(double number) {
     return std::u16string(text.begin(), text.end());
 }
 
-Conversion TextOf(const ScriptValue& v) {
+std::optional<std::u16string> StringOf(const ScriptValue& v) {
     switch (v.kind) {
-        case ScriptValue::Kind::Undefined: return {Text::Wide(u"")};
-        case ScriptValue::Kind::String: return {Text::Wide(v.text)};
-        case ScriptValue::Kind::Boolean: return {Text::Ascii(v.boolean ? "-1" : "0")};
-        case ScriptValue::Kind::Number: {
-            auto text = NumberText(v.number);
-            if (!text) return Fail(ConversionFailure::TypeMismatch);
-            return {Text::Wide(std::move(*text))};
-        }
+        case ScriptValue::Kind::Undefined: return std::u16string();
+        case ScriptValue::Kind::String: return v.text;
+        case ScriptValue::Kind::Boolean: return std::u16string(v.boolean ? u"-1" : u"0");
+        case ScriptValue::Kind::Number: return NumberText(v.number);
         case ScriptValue::Kind::Null:
         case ScriptValue::Kind::Opaque: break;
     }
-    return Fail(ConversionFailure::TypeMismatch);
+    return std::nullopt;
+}
+
+Conversion TextOf(const ScriptValue& v) {
+    auto text = StringOf(v);
+    if (!text) return Fail(ConversionFailure::TypeMismatch);
+    return {Text::Wide(std::move(*text))};
 }
 
 Conversion Int32FromNumber(double number) {

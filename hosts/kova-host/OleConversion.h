@@ -57,6 +57,9 @@ Conversion ConvertTo(ValueType type, const ScriptValue& value);
 
 // Each step on its own.
 std::optional<std::u16string> NumberText(double number);
+// The value as a string, before it becomes a Text; nothing when it does not
+// convert (a type mismatch).
+std::optional<std::u16string> StringOf(const ScriptValue& value);
 Conversion TextOf(const ScriptValue& value);
 Conversion Int32Of(const ScriptValue& value);
 Conversion Int32FromNumber(double number);

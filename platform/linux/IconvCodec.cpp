@@ -2,13 +2,20 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <stdexcept>
+#include <string_view>
+
+#include "crypto/SecureWipe.h"
 
 #include "kova_settings.h"
 
 namespace kova {
 namespace {
+
+constexpr std::size_t kScratchSize = 256;
 
 class Converter {
 public:
@@ -19,32 +26,40 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts `in`; at an input unit that does not convert, appends
-    // `replacement` and skips `skip` bytes.
-    std::string Run(const char* in, size_t size, const std::string& replacement, size_t skip) {
-        std::string out;
-        char buffer[256];
+    // Converts `in` through `scratch` and hands every converted piece to
+    // `sink`; at an input unit that does not convert, hands over
+    // `replacement` and skips `skip` bytes. `scratch` is zero afterwards.
+    template <typename Sink>
+    void Run(const char* in, size_t size, std::string_view replacement, size_t skip, std::span<char> scratch,
+             Sink&& sink) {
+        struct Wiper {
+            std::span<char> s;
+            ~Wiper() { SecureWipe(s.data(), s.size()); }
+        } wiper{scratch};
         char* src = const_cast<char*>(in);
         size_t left = size;
         while (left > 0) {
-            char* dst = buffer;
-            size_t room = sizeof buffer;
+            char* dst = scratch.data();
+            size_t room = scratch.size();
             size_t rc = iconv(cd_, &src, &left, &dst, &room);
-            out.append(buffer, dst - buffer);
+            const size_t made = static_cast<size_t>(dst - scratch.data());
+            sink(std::string_view(scratch.data(), made));
             if (rc == static_cast<size_t>(-1)) {
-                if (errno == E2BIG) continue;
-                out += replacement;
+                if (errno == E2BIG) {
+                    if (made == 0) throw std::length_error("iconv scratch buffer too small");
+                    continue;
+                }
+                sink(replacement);
                 const size_t n = std::min(skip, left);
                 src += n;
                 left -= n;
                 iconv(cd_, nullptr, nullptr, nullptr, nullptr);
             }
         }
-        char* dst = buffer;
-        size_t room = sizeof buffer;
+        char* dst = scratch.data();
+        size_t room = scratch.size();
         iconv(cd_, nullptr, nullptr, &dst, &room);
-        out.append(buffer, dst - buffer);
-        return out;
+        sink(std::string_view(scratch.data(), static_cast<size_t>(dst - scratch.data())));
     }
 
 private:
@@ -59,12 +74,32 @@ IconvCodec::IconvCodec(std::string codePageName) : codePage_(std::move(codePageN
 
 std::string IconvCodec::ToAnsi(std::u16string_view wide) const {
     Converter c(codePage_, "UTF-16LE");
-    return c.Run(reinterpret_cast<const char*>(wide.data()), wide.size() * 2, "?", 2);
+    std::array<char, kScratchSize> scratch;
+    std::string out;
+    c.Run(reinterpret_cast<const char*>(wide.data()), wide.size() * 2, "?", 2, scratch,
+          [&](std::string_view piece) { out.append(piece); });
+    return out;
+}
+
+std::size_t IconvCodec::AnsiLength(std::u16string_view wide) const {
+    std::array<char, kScratchSize> scratch;
+    return AnsiLength(wide, scratch);
+}
+
+std::size_t IconvCodec::AnsiLength(std::u16string_view wide, std::span<char> scratch) const {
+    Converter c(codePage_, "UTF-16LE");
+    std::size_t n = 0;
+    c.Run(reinterpret_cast<const char*>(wide.data()), wide.size() * 2, "?", 2, scratch,
+          [&](std::string_view piece) { n += piece.size(); });
+    return n;
 }
 
 std::u16string IconvCodec::FromAnsi(std::string_view ansi) const {
     Converter c("UTF-16LE", codePage_);
-    const std::string bytes = c.Run(ansi.data(), ansi.size(), std::string("?\0", 2), 1);
+    std::array<char, kScratchSize> scratch;
+    std::string bytes;
+    c.Run(ansi.data(), ansi.size(), std::string_view("?\0", 2), 1, scratch,
+          [&](std::string_view piece) { bytes.append(piece); });
     std::u16string out(bytes.size() / 2, u'\0');
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |

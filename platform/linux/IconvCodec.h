@@ -2,6 +2,7 @@
 // default).
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "layers/AnsiCodec.h"
@@ -12,6 +13,10 @@ class IconvCodec final : public AnsiCodec {
 public:
     explicit IconvCodec(std::string codePageName);
     std::string ToAnsi(std::u16string_view wide) const override;
+    std::size_t AnsiLength(std::u16string_view wide) const override;
+    // The same, converting through the caller's `scratch` (at least a few
+    // bytes), which is zero when it returns.
+    std::size_t AnsiLength(std::u16string_view wide, std::span<char> scratch) const;
     std::u16string FromAnsi(std::string_view ansi) const override;
 
 private:

@@ -24,6 +24,14 @@ std::string WinAnsiCodec::ToAnsi(std::u16string_view wide) const {
     return out;
 }
 
+// The system measures the 8-bit form itself; no 8-bit copy is made here.
+std::size_t WinAnsiCodec::AnsiLength(std::u16string_view wide) const {
+    if (wide.empty()) return 0;
+    const int size = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(wide.data()),
+                                         Clamp(wide.size()), nullptr, 0, nullptr, nullptr);
+    return size <= 0 ? wide.size() : static_cast<std::size_t>(size);
+}
+
 std::u16string WinAnsiCodec::FromAnsi(std::string_view ansi) const {
     if (ansi.empty()) return {};
     const int length = Clamp(ansi.size());

@@ -8,6 +8,7 @@ namespace kova {
 class WinAnsiCodec final : public AnsiCodec {
 public:
     std::string ToAnsi(std::u16string_view wide) const override;
+    std::size_t AnsiLength(std::u16string_view wide) const override;
     std::u16string FromAnsi(std::string_view ansi) const override;
 };
 
