@@ -43,17 +43,33 @@ TEST_F(PlainReaderPinTest, VerifyCarriesThePinBlock) {
     EXPECT_EQ(t.ErrorInfo(), "Command successful. (0)");
 }
 
-TEST_F(PlainReaderPinTest, OverSixteenCodePageBytesIsRefusedBeforeAnyTraffic) {
-    t.card.ClearCalls();
-    EXPECT_EQ(Verify("12345678901234567"), Value(code::kParaInputError));
-    EXPECT_EQ(t.ErrorInfo(), " para input error. (6002)");
-    EXPECT_EQ(Verify("一二三四五六七八九"), Value(code::kParaInputError));  // nine characters, 18 bytes
-    EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("12345678901234567")}),
-              Value(code::kParaInputError));
-    EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("12345678901234567"), T("1234")}),
-              Value(code::kParaInputError));
-    EXPECT_TRUE(t.card.Calls().empty());
-    EXPECT_FALSE(t.process.PinVerified);
+// On every reader type: no dialog, no card or reader command.
+TEST(PinRefusal, OverSixteenCodePageBytesIsRefusedBeforeAnyDialogOrTraffic) {
+    struct Call {
+        const char* member;
+        std::vector<Value> args;
+    };
+    const Call calls[] = {
+        {"VerifyPIN", {T("12345678901234567")}},
+        {"VerifyPIN", {T("一二三四五六七八九")}},  // nine characters, 18 bytes
+        {"ChangePIN", {T("1234"), T("12345678901234567")}},
+        {"ChangePIN", {T("12345678901234567"), T("1234")}},
+        {"ChangePIN", {T("1234"), T("一二三四五六七八九")}},
+    };
+    for (int type : {1, 2, 3}) {
+        for (const auto& call : calls) {
+            SCOPED_TRACE(testing::Message() << "ReaderType " << type << ", " << call.member);
+            CardFixture f(type == 1 ? CardFixture::kReader : kTodos0, type != 1);
+            f.engine().ReaderType = type;
+            f.t.card.ClearCalls();
+            EXPECT_EQ(f.t.Call(call.member, MemberKind::Method, call.args), Value(code::kParaInputError));
+            EXPECT_EQ(f.t.ErrorInfo(), " para input error. (6002)");
+            EXPECT_TRUE(f.t.dialogs.Runs().empty());
+            EXPECT_TRUE(f.t.card.Calls().empty());
+            EXPECT_TRUE(f.card->seen.empty());
+            EXPECT_FALSE(f.t.process.PinVerified);
+        }
+    }
 }
 
 TEST_F(PlainReaderPinTest, WrongPinThenLockedCardLeaveTheFlag) {
