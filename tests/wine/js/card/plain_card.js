@@ -42,6 +42,10 @@ try {
     check("CheckCardChange", o.CheckCardChange(), 0);
     check("the same card", o.CardChange, "N");
     check("VerifyPIN", o.VerifyPIN("1234"), 0);
+    // Nine characters, 18 bytes in code page 950: refused before the card.
+    check("VerifyPIN of 18 code page bytes",
+          o.VerifyPIN("\u4E00\u4E8C\u4E09\u56DB\u4E94\u516D\u4E03\u516B\u4E5D"), 6002);
+    check("its text", o.ErrorInfo, " para input error. (6002)");
     check("DisconnectCard", o.DisconnectCard(), 0);
     check("DisconnectDriver", o.DisconnectDriver(), 0);
 } catch (e) {
