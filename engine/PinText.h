@@ -27,7 +27,6 @@ public:
     ~PinText() { Wipe(); }
 
     std::u16string_view Wide() const { return wide_; }
-    std::size_t Length() const { return wide_.size(); }
     // Overwrites every unit of the storage with zero and leaves the PIN empty.
     void Wipe() noexcept;
 
