@@ -23,11 +23,13 @@ std::int32_t ScriptedDialogLayer::RunModal(DialogLogic& dialog) {
     for (int s = 0; s < maxSeconds_ && !run.ended; ++s) run.Second(dialog);
     if (!run.ended) run.Click(dialog, kCommandCancel);
     run.result = run.ended.value_or(kCommandCancel);
+    timeline_.push_back(std::string("run ") + DialogClassName(run.dialogClass) + " " + std::to_string(run.result));
     return run.result;
 }
 
 void ScriptedDialogLayer::MessageBox(const std::string& text, const std::string& caption) {
     messageBoxes_.push_back(caption + "|" + text);
+    timeline_.push_back("message box " + caption + "|" + text);
 }
 
 }  // namespace kova

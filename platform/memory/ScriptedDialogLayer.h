@@ -50,6 +50,9 @@ public:
     // Stays in place while later runs are added.
     const std::deque<Run>& Runs() const { return runs_; }
     const std::vector<std::string>& OwnerlessMessageBoxes() const { return messageBoxes_; }
+    // The runs and the ownerless message boxes in the order they came:
+    // "run CTransferDlg 4", "message box caption|text".
+    const std::vector<std::string>& Timeline() const { return timeline_; }
 
     std::int32_t RunModal(DialogLogic& dialog) override;
     void MessageBox(const std::string& text, const std::string& caption) override;
@@ -58,6 +61,7 @@ private:
     std::deque<std::vector<UserStep>> plans_;
     std::deque<Run> runs_;
     std::vector<std::string> messageBoxes_;
+    std::vector<std::string> timeline_;
     int maxSeconds_ = 600;
 };
 

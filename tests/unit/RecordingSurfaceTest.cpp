@@ -175,6 +175,9 @@ TEST(ScriptedDialogLayer, RecordsEachRunAndRefusesPressesOnDisabledControls) {
                                                    "timer 1", "text 213 2", "timer 1", "enable 1", "focus 1",
                                                    "command 1", "end 1"}));
     EXPECT_EQ(layer.Runs()[1].TextsOf(213), (std::vector<std::string>{"2", "0"}));
+    layer.MessageBox("text", "caption");
+    EXPECT_EQ(layer.Timeline(),
+              (std::vector<std::string>{"run CTransferDlg 1", "run CTransferDlg 3", "message box caption|text"}));
     EXPECT_EQ(layer.Runs()[1].timerMessages, 3);
 }
 
