@@ -20,4 +20,17 @@ const char* DialogClassName(DialogClass c) {
     return "?";
 }
 
+std::vector<DialogKey> DefaultDialogKeys() {
+    return {{kKeyEnter, kCommandOk, "OK"}, {kKeyEscape, kCommandCancel, "Cancel"}};
+}
+
+std::vector<DialogKey> DigitKeys(int commandOfZero) {
+    std::vector<DialogKey> keys;
+    for (int d = 0; d <= 9; ++d) {
+        const char digit = static_cast<char>('0' + d);
+        keys.push_back({digit, commandOfZero + d, std::string(1, digit)});
+    }
+    return keys;
+}
+
 }  // namespace kova

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kova {
 
@@ -33,6 +34,24 @@ const char* DialogClassName(DialogClass c);
 // window) arrive as these.
 inline constexpr int kCommandOk = 1;
 inline constexpr int kCommandCancel = 2;
+
+// A key a dialog offers to a user at a keyboard-only view (the terminal of
+// the Linux host): typing it is a click on `commandId`, nothing else; a digit
+// key never types into a field. The Win32 view ignores the list: its user
+// clicks the dialog's buttons, and the dialog manager sends Enter and Escape
+// as OK and Cancel.
+struct DialogKey {
+    char key;           // the character typed; kKeyEnter and kKeyEscape for those keys
+    int commandId;
+    std::string label;  // what the key does, 8-bit in the ANSI code page
+};
+inline constexpr char kKeyEnter = '\r';
+inline constexpr char kKeyEscape = '\x1b';
+
+// Enter for OK (1) and Escape for Cancel (2): what every dialog offers.
+std::vector<DialogKey> DefaultDialogKeys();
+// The keys '0' to '9' as clicks on the commands commandOfZero + d.
+std::vector<DialogKey> DigitKeys(int commandOfZero);
 
 // RGB as 0x00BBGGRR, the Win32 COLORREF layout.
 using Colour = std::uint32_t;
@@ -80,6 +99,9 @@ public:
     virtual void OnCommand(int commandId, DialogSurface& surface) = 0;
     // The colours of a static text, or nothing for the default colours.
     virtual std::optional<StaticColours> ColoursOf(int /*controlId*/) const { return std::nullopt; }
+    // The keys a keyboard-only view offers; a dialog with more keys (a
+    // keypad) adds its own to the default ones.
+    virtual std::vector<DialogKey> Keys() const { return DefaultDialogKeys(); }
 };
 
 class DialogLayer {

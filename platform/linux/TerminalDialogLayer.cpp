@@ -8,6 +8,9 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
 #include <ostream>
 #include <thread>
 
@@ -19,6 +22,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string Shown(const std::string& ansi) { return Text::FromAnsi(ansi).Utf8(); }
+
+std::string KeyName(char key) {
+    if (key == kKeyEnter) return "Enter";
+    if (key == kKeyEscape) return "Esc";
+    if (key == ' ') return "Space";
+    return std::string(1, key);
+}
 
 // Keys one at a time, no echo, while a dialog is open; restored after. Keys
 // typed before the dialog opened are dropped: they must not answer it.
@@ -45,6 +55,8 @@ private:
     bool active_ = false;
 };
 
+// A control's text, or whether it is shown or enabled, printed when it
+// changes. Controls start shown and enabled, as their templates make them.
 class TerminalSurface final : public DialogSurface {
 public:
     TerminalSurface(std::ostream& out, double secondsPerTick) : out_(out), secondsPerTick_(secondsPerTick) {}
@@ -59,8 +71,8 @@ public:
         it->second = text;
         if (shown_) out_ << "  [" << id << "] " << Shown(text) << '\n' << std::flush;
     }
-    void ShowItem(int, bool) override {}
-    void EnableItem(int, bool) override {}
+    void ShowItem(int id, bool visible) override { Change(visible_, id, visible); }
+    void EnableItem(int id, bool enabled) override { Change(enabled_, id, enabled); }
     void SetFocus(int) override {}
     void SetButtonBitmap(int, int) override {}
     void StartTimer(int id, std::uint32_t periodMs) override {
@@ -76,14 +88,36 @@ public:
         out_ << "  message box " << Shown(caption) << ": " << Shown(text) << '\n' << std::flush;
     }
 
-    // Prints what the dialog shows when it opens; later changes print as
-    // they come.
-    void Show(const char* className, int templateId) {
+    // Prints what the dialog shows when it opens and the keys it takes;
+    // later changes print as they come.
+    void Show(const char* className, int templateId, const std::vector<DialogKey>& keys) {
         out_ << "dialog " << className << " (" << templateId << ") opens\n";
         out_ << "  title: " << Shown(title_) << '\n';
-        for (const auto& [id, text] : texts_) out_ << "  [" << id << "] " << Shown(text) << '\n';
-        out_ << std::flush;
+        std::set<int> ids;
+        for (const auto* states : {&visible_, &enabled_})
+            for (const auto& [id, on] : *states) ids.insert(id);
+        for (const auto& [id, text] : texts_) ids.insert(id);
+        for (int id : ids) {
+            if (const auto text = texts_.find(id); text != texts_.end())
+                out_ << "  [" << id << "] " << Shown(text->second) << '\n';
+            for (const auto& [states, offWord] : {std::pair{&visible_, "hidden"}, std::pair{&enabled_, "disabled"}})
+                if (const auto it = states->find(id); it != states->end() && !it->second)
+                    out_ << "  [" << id << "] " << offWord << '\n';
+        }
+        out_ << "  keys:";
+        for (const DialogKey& k : keys) out_ << ' ' << KeyName(k.key) << '=' << Shown(k.label);
+        out_ << '\n' << std::flush;
         shown_ = true;
+    }
+
+    // Why a click on `commandId` cannot happen now (its control is disabled
+    // or hidden), or nothing. Cancel always arrives: Escape and the close box
+    // send it whatever the buttons show.
+    const char* Refusal(int commandId) const {
+        if (commandId == kCommandCancel) return nullptr;
+        if (Off(enabled_, commandId)) return "disabled";
+        if (Off(visible_, commandId)) return "hidden";
+        return nullptr;
     }
 
     struct Timer {
@@ -107,20 +141,53 @@ public:
     std::optional<std::int32_t> ended_;
 
 private:
+    static bool Off(const std::map<int, bool>& states, int id) {
+        const auto it = states.find(id);
+        return it != states.end() && !it->second;
+    }
+    void Change(std::map<int, bool>& states, int id, bool on) {
+        const bool was = !Off(states, id);
+        states[id] = on;
+        if (!shown_ || was == on) return;
+        const char* word = &states == &visible_ ? (on ? "shown" : "hidden") : (on ? "enabled" : "disabled");
+        out_ << "  [" << id << "] " << word << '\n' << std::flush;
+    }
+
     std::ostream& out_;
     double secondsPerTick_;
     std::string title_;
     std::map<int, std::string> texts_;
+    std::map<int, bool> visible_;
+    std::map<int, bool> enabled_;
     std::map<int, Timer> timers_;
     bool shown_ = false;
 };
 
-// Waits until `deadline` (forever when absent) or a key; returns the command
-// a key stands for, if one came.
-std::optional<int> WaitForKey(int fd, bool terminal, std::optional<Clock::time_point> deadline) {
+// The keys in what the terminal sent: Return or newline is kKeyEnter, a lone
+// Escape is kKeyEscape, a cursor or function key (Escape, '[' or 'O', up to
+// its final letter) is nothing.
+std::string KeysIn(std::string_view bytes) {
+    std::string keys;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || c == '\r') {
+            keys += kKeyEnter;
+        } else if (c == kKeyEscape && i + 1 < bytes.size() && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
+            i += 2;
+            while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7E)) ++i;
+        } else {
+            keys += c;
+        }
+    }
+    return keys;
+}
+
+// Waits until `deadline` (forever when absent) or keys; returns the keys
+// that came, if any.
+std::string WaitForKeys(int fd, bool terminal, std::optional<Clock::time_point> deadline) {
     if (!terminal) {
         if (deadline) std::this_thread::sleep_until(*deadline);
-        return std::nullopt;
+        return {};
     }
     for (;;) {
         int timeoutMs = -1;
@@ -129,15 +196,13 @@ std::optional<int> WaitForKey(int fd, bool terminal, std::optional<Clock::time_p
             timeoutMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1 << 30));
         }
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return std::nullopt;
-        char keys[16];
-        const ssize_t n = read(fd, keys, sizeof keys);
-        if (n <= 0) return std::nullopt;
-        // A lone Escape is the key; Escape with more bytes is a cursor key.
-        if (keys[0] == '\x1b' && n == 1) return kCommandCancel;
-        for (ssize_t i = 0; i < n; ++i)
-            if (keys[i] == '\n' || keys[i] == '\r') return kCommandOk;
-        if (deadline && Clock::now() >= *deadline) return std::nullopt;
+        if (poll(&p, 1, timeoutMs) <= 0) return {};
+        char bytes[64];
+        const ssize_t n = read(fd, bytes, sizeof bytes);
+        if (n <= 0) return {};
+        std::string keys = KeysIn(std::string_view(bytes, static_cast<std::size_t>(n)));
+        if (!keys.empty()) return keys;
+        if (deadline && Clock::now() >= *deadline) return {};
     }
 }
 
@@ -150,7 +215,8 @@ std::int32_t TerminalDialogLayer::RunModal(DialogLogic& dialog) {
     TerminalSurface surface(out_, secondsPerTick_);
     const char* className = DialogClassName(dialog.Class());
     dialog.OnOpen(surface);
-    surface.Show(className, dialog.TemplateId());
+    const std::vector<DialogKey> keys = dialog.Keys();
+    surface.Show(className, dialog.TemplateId(), keys);
 
     RawTerminal terminal(inputFd_);
     while (!surface.ended_) {
@@ -161,11 +227,19 @@ std::int32_t TerminalDialogLayer::RunModal(DialogLogic& dialog) {
             if (!surface.ended_) surface.ended_ = kCommandCancel;
             break;
         }
-        if (const auto command = WaitForKey(inputFd_, terminal.Active(),
-                                            next ? std::optional(next->second) : std::nullopt)) {
-            dialog.OnCommand(*command, surface);
-            continue;
+        const std::string typed =
+            WaitForKeys(inputFd_, terminal.Active(), next ? std::optional(next->second) : std::nullopt);
+        for (char c : typed) {
+            if (surface.ended_) break;
+            const auto key = std::find_if(keys.begin(), keys.end(), [c](const DialogKey& k) { return k.key == c; });
+            if (key == keys.end()) continue;
+            if (const char* refusal = surface.Refusal(key->commandId)) {
+                out_ << "  key " << KeyName(c) << ": [" << key->commandId << "] is " << refusal << '\n' << std::flush;
+                continue;
+            }
+            dialog.OnCommand(key->commandId, surface);
         }
+        if (!typed.empty()) continue;
         if (next && Clock::now() >= next->second) {
             dialog.OnTimer(next->first, surface);
             surface.Fired(next->first, next->second);

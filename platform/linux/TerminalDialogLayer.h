@@ -1,11 +1,14 @@
 // The dialog layer of the Linux script host: a dialog is shown as lines of
-// text. Opening prints its class, title and texts (UTF-8, from their ANSI
-// form), later changes of a text print again, closing prints the result. Its
-// timers run in real time, one tick per timer period times
-// `secondsPerTick` (1.0: as on Windows; 0: at once). Input is read only when
-// `inputFd` is a terminal: Enter is command 1, Escape command 2. A dialog
-// with no timer running and no terminal to answer it is closed as by its
-// close box (command 2).
+// text. Opening prints its class, title, texts (UTF-8, from their ANSI
+// form), the controls it disabled or hid, and the keys it takes (its
+// DialogLogic::Keys); later changes of a text, and a control enabled,
+// disabled, shown or hidden, print again; closing prints the result. Its
+// timers run in real time, one tick per timer period times `secondsPerTick`
+// (1.0: as on Windows; 0: at once). Input is read only when `inputFd` is a
+// terminal: a declared key typed is a click on its command; a key whose
+// control is disabled or hidden does nothing (Escape, the close box, always
+// arrives). A dialog with no timer running and no terminal to answer it is
+// closed as by its close box (command 2).
 #pragma once
 
 #include <iosfwd>

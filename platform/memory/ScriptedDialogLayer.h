@@ -1,15 +1,16 @@
 // A dialog layer for tests: a scripted user drives each dialog tick by tick
-// and every run is recorded (class, title, texts shown, message boxes, end
+// and every run is recorded on its own RecordingSurface (class, template,
+// control states, timers, message boxes, the log of every call, the end
 // value).
 #pragma once
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "layers/DialogLayer.h"
+#include "platform/memory/RecordingSurface.h"
 
 namespace kova {
 
@@ -29,33 +30,38 @@ struct UserStep {
 
 class ScriptedDialogLayer final : public DialogLayer {
 public:
-    struct Run {
+    // One modal run: the surface the dialog drew on, and how it ended.
+    struct Run : RecordingSurface {
+        Run(DialogClass c, int tpl) : dialogClass(c), templateId(tpl) {}
         DialogClass dialogClass;
         int templateId = 0;
-        std::string title;
-        std::map<int, std::string> texts;
-        std::vector<std::string> messageBoxes;  // "caption|text"
         std::int32_t result = 0;
-        int timerMessages = 0;
     };
 
     // The plan for the next dialog run. Steps run in order; when they are
-    // used up the user waits: a second passes at a time (every running timer
-    // fires once, in id order) until the dialog ends. A run that does not end
+    // used up the user waits: a second passes at a time (each running timer
+    // fires as its period says, RecordingSurface::Elapse) until the dialog
+    // ends. A press on a control the dialog disabled or hid does nothing, as
+    // for a real user (cancel always arrives). A run that does not end
     // within `maxSeconds` is closed as if by the window's close box (2).
     void PlanNext(std::vector<UserStep> steps) { plans_.push_back(std::move(steps)); }
     void SetMaxSeconds(int seconds) { maxSeconds_ = seconds; }
 
-    const std::vector<Run>& Runs() const { return runs_; }
+    // Stays in place while later runs are added.
+    const std::deque<Run>& Runs() const { return runs_; }
     const std::vector<std::string>& OwnerlessMessageBoxes() const { return messageBoxes_; }
+    // The runs and the ownerless message boxes in the order they came:
+    // "run CTransferDlg 4", "message box caption|text".
+    const std::vector<std::string>& Timeline() const { return timeline_; }
 
     std::int32_t RunModal(DialogLogic& dialog) override;
     void MessageBox(const std::string& text, const std::string& caption) override;
 
 private:
     std::deque<std::vector<UserStep>> plans_;
-    std::vector<Run> runs_;
+    std::deque<Run> runs_;
     std::vector<std::string> messageBoxes_;
+    std::vector<std::string> timeline_;
     int maxSeconds_ = 600;
 };
 

@@ -9,6 +9,7 @@
 #include "dialogs/TwoReaderShow1.h"
 #include "dialogs/TwoReaderShowN.h"
 #include "engine/ResultCodes.h"
+#include "platform/memory/RecordingSurface.h"
 #include "tests/unit/CardFixture.h"
 
 namespace kova::test {
@@ -20,26 +21,6 @@ const std::string kTacHeader = "00E21080";
 // The card's answer to the TAC command: one byte, the 8-character sequence
 // number, two bytes, the 8-byte TAC.
 const std::string kTacAnswer = "00" "3030303030303132" "0000" "1122334455667788" "9000";
-
-// A surface that only records, for driving a dialog one message at a time.
-struct StepSurface final : DialogSurface {
-    std::string title;
-    std::map<int, std::string> texts;
-    std::map<int, std::uint32_t> timers;
-    std::optional<std::int32_t> ended;
-    void SetTitle(const std::string& s) override { title = s; }
-    void SetItemText(int id, const std::string& s) override { texts[id] = s; }
-    void ShowItem(int, bool) override {}
-    void EnableItem(int, bool) override {}
-    void SetFocus(int) override {}
-    void SetButtonBitmap(int, int) override {}
-    void StartTimer(int id, std::uint32_t ms) override { timers[id] = ms; }
-    void StopTimer(int id) override { timers.erase(id); }
-    void End(std::int32_t r) override {
-        if (!ended) ended = r;
-    }
-    void MessageBox(const std::string&, const std::string&) override {}
-};
 
 class ReaderDialogTest : public ::testing::Test, public CardFixture {
 protected:
@@ -68,7 +49,7 @@ protected:
 TEST_F(ReaderDialogTest, WorkHappensOnTheThirdTimerMessageOfEitherTimer) {
     card->AnswerTo(kTacHeader, kTacAnswer);
     CTWOREADERSHOW1 dialog = Show1(2);
-    StepSurface surface;
+    RecordingSurface surface;
     dialog.Ticks = 7;
     dialog.OnOpen(surface);
     EXPECT_EQ(dialog.Ticks, 0u);

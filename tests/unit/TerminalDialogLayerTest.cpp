@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
-#include <thread>
 
 #include "layers/Text.h"
 #include "platform/linux/IconvCodec.h"
@@ -87,6 +87,7 @@ TEST_F(TerminalDialogLayerTest, ShowsClassTitleTextsAndResult) {
               "  title: \u8f49\u5e33\u78ba\u8a8d\n"
               "  [1001] 3\n"
               "  [1002] Pull the card out\n"
+              "  keys: Enter=OK Esc=Cancel\n"
               "  [1001] 2\n"
               "  [1001] 1\n"
               "  [1001] 0\n"
@@ -114,28 +115,152 @@ TEST_F(TerminalDialogLayerTest, WithoutTimerOrTerminalTheDialogIsClosed) {
     EXPECT_EQ(read(input.fds[0], &c, 1), 1);
 }
 
-TEST_F(TerminalDialogLayerTest, EnterAndEscapeAtATerminalAreCommands) {
-    for (const auto& [key, want] : std::vector<std::pair<std::string, std::int32_t>>{{"\r", 10}, {"\x1b", 20}}) {
-        int master = -1, slave = -1;
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        ASSERT_EQ(write(master, "\r", 1), 1);  // typed before the dialog opened: dropped
-        pollfd typed{slave, POLLIN, 0};
-        ASSERT_EQ(poll(&typed, 1, 5000), 1);  // the key has reached the terminal
-        // The user presses the key once the dialog has the terminal.
-        std::thread user([&, key = key] {
-            termios mode{};
-            for (int i = 0; i < 5000 && tcgetattr(slave, &mode) == 0 && (mode.c_lflag & ICANON); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            EXPECT_EQ(write(master, key.data(), key.size()), static_cast<ssize_t>(key.size()));
-        });
-        std::ostringstream out;
-        TerminalDialogLayer layer(out, slave, 1.0);
-        Question dialog;
-        EXPECT_EQ(layer.RunModal(dialog), want);
-        user.join();
+// A terminal pair: the dialog reads the slave end, the user types at the
+// master end.
+struct Pty {
+    int master = -1, slave = -1;
+    Pty() { EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
+    ~Pty() {
         close(slave);
         close(master);
     }
+};
+
+constexpr std::int32_t kNoAnswer = -1;
+
+// A keypad dialog at a terminal: Enter, Escape and the digits (commands
+// 202 + d). The user types `typed` on its first timer message, once the
+// dialog has the terminal; a watchdog ends it with kNoAnswer when the keys
+// have not ended it within 1000 periods of the typing timer.
+class AtTerminal final : public DialogLogic {
+public:
+    AtTerminal(int master, std::string typed, std::function<void(DialogSurface&)> open = {})
+        : master_(master), typed_(std::move(typed)), open_(std::move(open)) {}
+    DialogClass Class() const override { return DialogClass::CInputDlg; }
+    int TemplateId() const override { return 201; }
+    std::vector<DialogKey> Keys() const override {
+        std::vector<DialogKey> keys = DialogLogic::Keys();
+        for (const DialogKey& k : DigitKeys(202)) keys.push_back(k);
+        return keys;
+    }
+    void OnOpen(DialogSurface& s) override {
+        if (open_) open_(s);
+        s.StartTimer(kTyping, 1000);
+        s.StartTimer(kWatchdog, 1000 * 1000);
+    }
+    void OnTimer(int id, DialogSurface& s) override {
+        if (id == kWatchdog) s.End(kNoAnswer);
+        if (id != kTyping) return;
+        s.StopTimer(kTyping);
+        EXPECT_EQ(write(master_, typed_.data(), typed_.size()), static_cast<ssize_t>(typed_.size()));
+    }
+    void OnCommand(int id, DialogSurface& s) override {
+        commands.push_back(id);
+        if (id == kCommandOk || id == kCommandCancel) s.End(id);
+    }
+    std::vector<int> commands;
+
+private:
+    static constexpr int kTyping = 1, kWatchdog = 2;
+    int master_;
+    std::string typed_;
+    std::function<void(DialogSurface&)> open_;
+};
+
+TEST_F(TerminalDialogLayerTest, DeclaredKeysAtATerminalAreClicksOnTheirCommands) {
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {"Return", "\r", {kCommandOk}},
+        {"newline", "\n", {kCommandOk}},
+        {"Escape", "\x1b", {kCommandCancel}},
+        {"digits, an undeclared key, Enter", "12x3\r", {203, 204, 205, kCommandOk}},
+        {"a cursor key is no Escape", "\x1b[A" "9\r", {211, kCommandOk}},
+        {"a function key, then Escape", "\x1bOP" "\x1b", {kCommandCancel}},
+        {"keys after the end are not handed on", "0\r45", {202, kCommandOk}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pty pty;
+        ASSERT_EQ(write(pty.master, "5\r", 2), 2);  // typed before the dialog opened: dropped
+        pollfd typed{pty.slave, POLLIN, 0};
+        ASSERT_EQ(poll(&typed, 1, 5000), 1);  // the keys have reached the terminal
+        std::ostringstream out;
+        TerminalDialogLayer layer(out, pty.slave, 0.01);
+        AtTerminal dialog(pty.master, c.typed);
+        EXPECT_EQ(layer.RunModal(dialog), c.commands.back());
+        EXPECT_EQ(dialog.commands, c.commands);
+        EXPECT_NE(out.str().find("  keys: Enter=OK Esc=Cancel 0=0 1=1 2=2 3=3 4=4 5=5 6=6 7=7 8=8 9=9\n"),
+                  std::string::npos)
+            << out.str();
+    }
+}
+
+TEST_F(TerminalDialogLayerTest, KeysOfDisabledOrHiddenControlsDoNothingEscapeAlwaysArrives) {
+    Pty pty;
+    std::ostringstream out;
+    TerminalDialogLayer layer(out, pty.slave, 0.01);
+    AtTerminal dialog(pty.master, "3\r4\x1b", [](DialogSurface& s) {
+        s.ShowItem(205, false);
+        s.EnableItem(kCommandOk, false);
+        s.EnableItem(kCommandCancel, false);
+    });
+    EXPECT_EQ(layer.RunModal(dialog), kCommandCancel);
+    EXPECT_EQ(dialog.commands, (std::vector<int>{206, kCommandCancel}));
+    EXPECT_NE(out.str().find("  key 3: [205] is hidden\n"
+                             "  key Enter: [1] is disabled\n"),
+              std::string::npos)
+        << out.str();
+}
+
+// Disables OK and hides the entry at opening; on the first tick enables OK
+// (twice), shows the entry and hides static 209; ends on the second.
+class Confirmation final : public DialogLogic {
+public:
+    DialogClass Class() const override { return DialogClass::CTransferDlg; }
+    int TemplateId() const override { return 904; }
+    void OnOpen(DialogSurface& s) override {
+        s.SetTitle("T");
+        s.SetItemText(213, "45");
+        s.EnableItem(kCommandOk, false);
+        s.ShowItem(216, false);
+        s.ShowItem(209, true);
+        s.StartTimer(1, 1000);
+    }
+    void OnTimer(int, DialogSurface& s) override {
+        if (++ticks_ == 2) return s.End(3);
+        s.EnableItem(kCommandOk, true);
+        s.SetFocus(kCommandOk);
+        s.EnableItem(kCommandOk, true);
+        s.ShowItem(216, true);
+        s.ShowItem(209, false);
+    }
+    void OnCommand(int id, DialogSurface& s) override { s.End(id); }
+
+private:
+    int ticks_ = 0;
+};
+
+TEST_F(TerminalDialogLayerTest, PrintsControlsEnabledDisabledShownAndHidden) {
+    Pipe input;
+    std::ostringstream out;
+    TerminalDialogLayer layer(out, input.fds[0], 0.0);
+    Confirmation dialog;
+    EXPECT_EQ(layer.RunModal(dialog), 3);
+    EXPECT_EQ(out.str(),
+              "dialog CTransferDlg (904) opens\n"
+              "  title: T\n"
+              "  [1] disabled\n"
+              "  [213] 45\n"
+              "  [216] hidden\n"
+              "  keys: Enter=OK Esc=Cancel\n"
+              "  [1] enabled\n"
+              "  [216] shown\n"
+              "  [209] hidden\n"
+              "dialog CTransferDlg closes: result 3\n");
 }
 
 TEST_F(TerminalDialogLayerTest, MessageBoxesPrintTheirCaptionAndText) {
