@@ -19,14 +19,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> FilesNamed(const std::string& prefix, const std::string& extension) {
+// The whole published set, by name: every file is registered as a test of
+// its own whether or not it is on disk, so a missing file fails its test
+// instead of leaving nothing to run.
+std::vector<std::string> PublishedRspFiles() {
     std::vector<std::string> names;
-    if (!fs::is_directory(AesVectorDir())) return names;
-    for (const auto& entry : fs::directory_iterator(AesVectorDir())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && entry.path().extension() == extension) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
+    for (const char* mode : {"CBC", "CFB128", "ECB"})
+        for (const char* kind : {"GFSbox", "KeySbox", "MCT", "MMT", "VarKey", "VarTxt"})
+            for (const char* bits : {"128", "192", "256"})
+                if (std::string(mode) == "ECB" || std::string(bits) == "128")
+                    names.push_back(std::string(mode) + kind + bits + ".rsp");
+    return names;
+}
+
+std::vector<std::string> PublishedRijndaelTables() {
+    std::vector<std::string> names;
+    for (const char* field : {"k", "t"})
+        for (const char* block : {"4", "6", "8"})
+            for (const char* key : {"4", "6", "8"}) names.push_back(std::string("ecbn") + field + block + key + ".txt");
     return names;
 }
 
@@ -104,6 +114,7 @@ class NistFileTest : public ::testing::TestWithParam<std::string> {};
 TEST_P(NistFileTest, EveryRecordGivesItsAnswer) {
     const std::string file = GetParam();
     const std::int32_t mode = ModeOf(file);
+    ASSERT_TRUE(fs::is_regular_file(AesVectorDir() / file)) << "missing vector file " << AesVectorDir() / file;
     const auto records = ParseRsp(AesVectorDir() / file);
     ASSERT_FALSE(records.empty());
     ASSERT_TRUE(std::any_of(records.begin(), records.end(), [](const RspRecord& r) { return !r.encrypt; }));
@@ -131,7 +142,7 @@ TEST_P(NistFileTest, EveryRecordGivesItsAnswer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AesVectors, NistFileTest, ::testing::ValuesIn(FilesNamed("", ".rsp")), TestName);
+INSTANTIATE_TEST_SUITE_P(AesVectors, NistFileTest, ::testing::ValuesIn(PublishedRspFiles()), TestName);
 
 // ---- Extended Rijndael ECB tables ----
 
@@ -139,6 +150,7 @@ class RijndaelTableTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RijndaelTableTest, EveryTestEncryptsAndDecrypts) {
     const std::string file = GetParam();
+    ASSERT_TRUE(fs::is_regular_file(AesVectorDir() / file)) << "missing vector file " << AesVectorDir() / file;
     const GladmanFile table = ParseGladman(AesVectorDir() / file);
     // ecbn{k|t}{B}{K}.txt: B and K in 32-bit words; the k files vary the
     // key, the t files the text, over 2n tests for an n-bit field.
@@ -168,21 +180,15 @@ TEST_P(RijndaelTableTest, EveryTestEncryptsAndDecrypts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AesVectors, RijndaelTableTest, ::testing::ValuesIn(FilesNamed("ecbn", ".txt")), TestName);
+INSTANTIATE_TEST_SUITE_P(AesVectors, RijndaelTableTest, ::testing::ValuesIn(PublishedRijndaelTables()), TestName);
 
-// Every file of the folder is one of the above, and the folder holds the whole
-// published set: a missing or unread file fails here rather than passing by
-// absence.
-TEST(AesVectorFolderTest, HoldsEveryPublishedFile) {
+// The folder holds the published set and nothing else: a file that is there
+// but not read by a test above fails here.
+TEST(AesVectorFolderTest, HoldsEveryPublishedFileAndNoOther) {
     std::set<std::string> expected;
-    for (const char* kind : {"GFSbox", "KeySbox", "VarKey", "VarTxt", "MMT", "MCT"}) {
-        for (const char* bits : {"128", "192", "256"}) expected.insert(std::string("ECB") + kind + bits + ".rsp");
-        expected.insert(std::string("CBC") + kind + "128.rsp");
-        expected.insert(std::string("CFB128") + kind + "128.rsp");
-    }
-    for (const char* field : {"k", "t"})
-        for (const char* block : {"4", "6", "8"})
-            for (const char* key : {"4", "6", "8"}) expected.insert(std::string("ecbn") + field + block + key + ".txt");
+    for (const auto& name : PublishedRspFiles()) expected.insert(name);
+    for (const auto& name : PublishedRijndaelTables()) expected.insert(name);
+    EXPECT_EQ(expected.size(), 48u);  // 30 NIST response files, 18 Rijndael tables
 
     std::set<std::string> present;
     ASSERT_TRUE(fs::is_directory(AesVectorDir())) << AesVectorDir();

@@ -1,6 +1,6 @@
-// Readers for the published AES / Rijndael vector files kept under
-// KOVA_TESTDATA_DIR/aes: the NIST CAVP response files (*.rsp) and the
-// extended Rijndael ECB tables (ecbnk*.txt, ecbnt*.txt).
+// Readers for the published AES / Rijndael vector files kept in the project
+// under tests/data/aes (KOVA_TESTDATA_DIR/aes): the NIST CAVP response files
+// (*.rsp) and the extended Rijndael ECB tables (ecbnk*.txt, ecbnt*.txt).
 #pragma once
 
 #include <cstdint>
