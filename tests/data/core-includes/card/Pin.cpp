@@ -1,0 +1,3 @@
+#include "dialogs/TwoReaderShow.h"
+#include "pcsc/Transmit.h"
+#include "tac/InputText.h"

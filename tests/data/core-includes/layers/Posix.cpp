@@ -1,0 +1,3 @@
+#include "layers/Fine.h"
+
+#include <unistd.h>

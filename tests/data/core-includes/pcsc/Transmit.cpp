@@ -1,0 +1,3 @@
+#include "pcsc/Transmit.h"
+#include "card/wire/CardResponse.h"
+#include "dialogs/ReaderDialog.h"

@@ -1,0 +1,12 @@
+#include "tac/InputText.h"
+#include "card/CardReading.h"
+#include "card/wire/PinBlock.h"
+#include "dialogs/TransferDlg.h"
+#include "pcsc/Transmit.h"
+#include "engine/CardEngine.h"
+#include "crypto/CRijndael.h"
+#include "layers/Text.h"
+#include "platform/memory/InMemoryCardLayer.h"
+#include "Text.h"
+#include KOVA_HEADER
+#include <windows.h>
