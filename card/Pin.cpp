@@ -55,8 +55,7 @@ CTwoReaderShow PinDialog(CardEngine& engine, const char* title, const char* text
 // Cancel is 5036; the reader's status word or a PC/SC code goes through the
 // mapping.
 std::int32_t RunPinDialog(CardEngine& engine, CTwoReaderShow& dialog) {
-    const std::int32_t result = engine.Dialogs().RunModal(dialog);
-    return engine.MapResult(result == kCommandCancel ? code::kUserCancel : result);
+    return engine.MapDialogResult(DialogClass::CTwoReaderShow, engine.Dialogs().RunModal(dialog));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "crypto/CRijndael.h"
 #include "engine/PinText.h"
 #include "engine/ProcessState.h"
+#include "engine/ResultCodes.h"
 #include "layers/CardLayer.h"
 #include "layers/DialogLayer.h"
 #include "layers/Text.h"
@@ -28,8 +29,14 @@ public:
     DialogLayer& Dialogs() { return dialogs_; }
     ProcessState& Process() { return process_; }
 
-    // ---- Result codes and texts ----
+    // ---- Result codes and texts (the rows are in ResultTexts.cpp) ----
+    // The code for `raw`; its text replaces ErrorText.
     std::int32_t MapResult(std::int32_t raw);
+    // The same, where `place`'s own rows come before the general ones.
+    std::int32_t MapResultAt(MappingPlace place, std::int32_t raw);
+    // A dialog's end value: its class's rule if one holds for `result` (the
+    // PIN dialog's and CTWOREADERSHOW1's Cancel is 5036), then the mapping.
+    std::int32_t MapDialogResult(DialogClass dialogClass, std::int32_t result);
     Text GetErrorInfo();
 
     // ---- Members of the control (the member table binds them) ----

@@ -1,5 +1,7 @@
 // MapResult: from a raw outcome (PC/SC code, status word or own code) to the
-// code a member returns, with its text left in ErrorText.
+// code a member returns, with its text left in ErrorText. Every decision is a
+// row of the tables in ResultTexts.cpp.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,71 +12,57 @@
 namespace kova {
 namespace {
 
-constexpr const char* kOtherError = "Other Error!";
-
-struct Mapped {
-    std::int32_t code;
-    const char* text;
-    TextForm form;
-};
-
-template <typename Row>
-const Row* Find(const std::vector<Row>& rows, std::int32_t key) {
+const ResultRow* Find(const std::vector<ResultRow>& rows, std::int32_t raw) {
     for (const auto& r : rows)
-        if (r.raw == key) return &r;
+        if (r.raw == raw) return &r;
     return nullptr;
 }
 
-const OwnCodeRow* FindOwn(std::int32_t code) {
-    for (const auto& r : OwnCodeRows())
-        if (r.code == code) return &r;
+const ResultRow* FindInRanges(std::int32_t raw) {
+    for (const ResultRange& range : ResultRanges())
+        if (range.first <= raw && raw <= range.last) return range.rows ? Find(*range.rows, raw) : nullptr;
     return nullptr;
 }
 
-Mapped FromTranslated(const TranslatedRow* row, std::int32_t raw) {
-    if (!row) return {raw, kOtherError, TextForm::Hex};
-    return {row->code == kSameCode ? raw : row->code, row->text, row->form};
+const ResultRow* FindAtPlace(MappingPlace place, std::int32_t raw) {
+    for (const PlaceRow& r : PlaceRows())
+        if (r.place == place && r.row.raw == raw) return &r.row;
+    return nullptr;
 }
 
-Mapped Decide(std::int32_t raw) {
-    if (raw == 0) return {0, "Command successful.", TextForm::Hex};
-    if (raw < 0) return FromTranslated(Find(PcscRows(), raw), raw);
-    if (raw <= 5003) {
-        if (raw == code::kRawInvalidHandle) return {code::kCardNotConnect, "Card is not connect", TextForm::Hex};
-        if (raw == code::kRawCancelled) return {code::kUserCancel, "User Cancel to do Txn Tac.", TextForm::Dec};
-        return {raw, kOtherError, TextForm::Hex};
-    }
-    if (raw <= 5058) {
-        const OwnCodeRow* row = FindOwn(raw);
-        if (!row) return {raw, kOtherError, TextForm::Hex};
-        return {raw, row->text, row->form};
-    }
-    if (raw <= 6001) return {raw, kOtherError, TextForm::Hex};
-    if (raw == code::kParaInputError) return {raw, FindOwn(raw)->text, TextForm::Dec};
-    return FromTranslated(Find(StatusWordRows(), raw), raw);
+// Writes the row's text (or "Other Error!" without a row) and returns the
+// code; the number printed is the code returned.
+std::int32_t Report(ProcessState& process, const ResultRow* row, std::int32_t raw) {
+    const std::int32_t code = row && row->code != kSameCode ? row->code : raw;
+    const char* text = row ? row->text : kOtherErrorText;
+    char buffer[kErrorTextSize];
+    if (!row || row->form == TextForm::Hex)
+        std::snprintf(buffer, sizeof buffer, "%s (%lx)", text,
+                      static_cast<unsigned long>(static_cast<std::uint32_t>(code)));
+    else
+        std::snprintf(buffer, sizeof buffer, "%s (%d)", text, static_cast<int>(code));
+    WriteErrorText(process, buffer);
+    return code;
 }
 
 }  // namespace
-
-std::string FormatResultText(const char* message, std::int32_t code, bool hex) {
-    char buffer[kErrorTextSize];
-    if (hex)
-        std::snprintf(buffer, sizeof buffer, "%s (%lx)", message,
-                      static_cast<unsigned long>(static_cast<std::uint32_t>(code)));
-    else
-        std::snprintf(buffer, sizeof buffer, "%s (%d)", message, static_cast<int>(code));
-    return buffer;
-}
 
 void WriteErrorText(ProcessState& process, const std::string& text) {
     process.ErrorText.fill(0);
     std::memcpy(process.ErrorText.data(), text.data(), std::min(text.size(), kErrorTextSize - 1));
 }
 
-std::int32_t CardEngine::MapResult(std::int32_t raw) {
-    const Mapped m = Decide(raw);
-    WriteErrorText(process_, FormatResultText(m.text, m.code, m.form == TextForm::Hex));
-    return m.code;
+std::int32_t CardEngine::MapResult(std::int32_t raw) { return Report(process_, FindInRanges(raw), raw); }
+
+std::int32_t CardEngine::MapResultAt(MappingPlace place, std::int32_t raw) {
+    const ResultRow* own = FindAtPlace(place, raw);
+    return Report(process_, own ? own : FindInRanges(raw), raw);
+}
+
+std::int32_t CardEngine::MapDialogResult(DialogClass dialogClass, std::int32_t result) {
+    for (const DialogResultRule& rule : DialogResultRules())
+        if (rule.dialogClass == dialogClass && rule.result == result) return MapResult(rule.raw);
+    return MapResult(result);
 }
 
 Text CardEngine::GetErrorInfo() {

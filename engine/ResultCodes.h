@@ -1,4 +1,5 @@
-// The program's own result codes, and the helpers that write ErrorText.
+// The program's own result codes, the operations whose outcome maps by rows
+// of their own, and the buffer writer behind MapResult.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include "engine/ProcessState.h"
 
 namespace kova::code {
-inline constexpr std::int32_t kRawInvalidHandle = 6;
 inline constexpr std::int32_t kRawCancelled = 23;
 inline constexpr std::int32_t kNoDriver = 5001;
 inline constexpr std::int32_t kNoReader = 5002;
@@ -48,8 +48,12 @@ inline constexpr std::int32_t kParaInputError = 6002;
 }  // namespace kova::code
 
 namespace kova {
-// "%s (%d)" (hex false) or "%s (%lx)" of the code as unsigned 32-bit.
-std::string FormatResultText(const char* message, std::int32_t code, bool hex);
+// The operations whose outcome maps by rows of their own before the general
+// ones (CardEngine::MapResultAt, the rows in ResultTexts.cpp).
+enum class MappingPlace { ConnectDriver, ConnectCard };
+
 // Overwrites the whole 200-byte ErrorText with `text` (cut to 199 bytes).
+// In the product only the mapping calls it (MapResult, MapResultAt,
+// MapDialogResult); tests use it to seed the buffer.
 void WriteErrorText(ProcessState& process, const std::string& text);
 }  // namespace kova

@@ -1,46 +1,81 @@
 // The result texts of the system, byte for byte as the bank's pages see them.
 #include "engine/ResultTexts.h"
 
+#include "layers/CardLayer.h"
+
 namespace kova {
 
+// The steps of MapResult, by the value of the raw outcome.
+const std::vector<ResultRange>& ResultRanges() {
+    constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
+    static const std::vector<ResultRange> ranges = {
+        {kLowest, -1, &PcscRows()},
+        {0, 0, &SuccessRows()},
+        {1, 5003, &LowRawRows()},
+        {5004, 5058, &OwnCodeRows()},
+        {5059, 6001, nullptr},
+        {6002, 6002, &OwnCodeRows()},
+        {6003, kHighest, &StatusWordRows()},
+    };
+    return ranges;
+}
+
+const std::vector<ResultRow>& SuccessRows() {
+    static const std::vector<ResultRow> rows = {
+        {0, 0, "Command successful.", TextForm::Hex},
+    };
+    return rows;
+}
+
+// Raw values below the program's own codes: Win32's invalid handle (6) and
+// a cancelled request (23).
+const std::vector<ResultRow>& LowRawRows() {
+    static const std::vector<ResultRow> rows = {
+        {scard::kInvalidHandleWin32, code::kCardNotConnect, "Card is not connect", TextForm::Hex},
+        {code::kRawCancelled, code::kUserCancel, "User Cancel to do Txn Tac.", TextForm::Dec},
+    };
+    return rows;
+}
+
 // The program's own codes; the code is returned unchanged.
-const std::vector<OwnCodeRow>& OwnCodeRows() {
-    static const std::vector<OwnCodeRow> rows = {
-        {5021, "Card is not connect", TextForm::Hex},
-        {5031, "PIN Error.", TextForm::Dec},
-        {5032, "FISC Card Locked (over error try 3 times).", TextForm::Dec},
-        {5033, "PIN is not verifyed.", TextForm::Dec},
-        {5034, "Web Server is not Bank's (check 'ATM').", TextForm::Dec},
-        {5035, "Card is Changed or Remove.", TextForm::Dec},
-        {5036, "User Cancel to do Txn Tac.", TextForm::Dec},
-        {5037, "User confirm time out (2nd gen reader input pin).", TextForm::Dec},
-        {5038, "No this AccountNo.", TextForm::Dec},
-        {5041, "ReaderName is not valid.", TextForm::Dec},
-        {5042, "ReaderType is not valid.", TextForm::Dec},
-        {5043, " SessionKey is not valid.", TextForm::Dec},
-        {5044, " FdId is not valid.", TextForm::Dec},
-        {5045, " FdChkCode is not valid.", TextForm::Dec},
-        {5046, " AccountNo is not valid.", TextForm::Dec},
-        {5047, " PCode is not valid.", TextForm::Dec},
-        {5048, " AgentBankNo is not valid.", TextForm::Dec},
-        {5049, " InBankNo is not valid.", TextForm::Dec},
-        {5050, " InAccountNo is not valid.", TextForm::Dec},
-        {5051, " Amount is not valid.", TextForm::Dec},
-        {5052, " ServerDateTime is not valid.", TextForm::Dec},
-        {5053, " FeeType  is not valid.", TextForm::Dec},
-        {5054, " FeeName is not valid.", TextForm::Dec},
-        {5055, " Kind is not valid.", TextForm::Dec},
-        {5056, " AccountName is not valid.", TextForm::Dec},
-        {5057, " MerchantId is not valid.", TextForm::Dec},
-        {5058, " IdNo is not valid.", TextForm::Dec},
-        {6002, " para input error.", TextForm::Dec},
+const std::vector<ResultRow>& OwnCodeRows() {
+    static const std::vector<ResultRow> rows = {
+        {5021, kSameCode, "Card is not connect", TextForm::Hex},
+        {5031, kSameCode, "PIN Error.", TextForm::Dec},
+        {5032, kSameCode, "FISC Card Locked (over error try 3 times).", TextForm::Dec},
+        {5033, kSameCode, "PIN is not verifyed.", TextForm::Dec},
+        {5034, kSameCode, "Web Server is not Bank's (check 'ATM').", TextForm::Dec},
+        {5035, kSameCode, "Card is Changed or Remove.", TextForm::Dec},
+        {5036, kSameCode, "User Cancel to do Txn Tac.", TextForm::Dec},
+        {5037, kSameCode, "User confirm time out (2nd gen reader input pin).", TextForm::Dec},
+        {5038, kSameCode, "No this AccountNo.", TextForm::Dec},
+        {5041, kSameCode, "ReaderName is not valid.", TextForm::Dec},
+        {5042, kSameCode, "ReaderType is not valid.", TextForm::Dec},
+        {5043, kSameCode, " SessionKey is not valid.", TextForm::Dec},
+        {5044, kSameCode, " FdId is not valid.", TextForm::Dec},
+        {5045, kSameCode, " FdChkCode is not valid.", TextForm::Dec},
+        {5046, kSameCode, " AccountNo is not valid.", TextForm::Dec},
+        {5047, kSameCode, " PCode is not valid.", TextForm::Dec},
+        {5048, kSameCode, " AgentBankNo is not valid.", TextForm::Dec},
+        {5049, kSameCode, " InBankNo is not valid.", TextForm::Dec},
+        {5050, kSameCode, " InAccountNo is not valid.", TextForm::Dec},
+        {5051, kSameCode, " Amount is not valid.", TextForm::Dec},
+        {5052, kSameCode, " ServerDateTime is not valid.", TextForm::Dec},
+        {5053, kSameCode, " FeeType  is not valid.", TextForm::Dec},
+        {5054, kSameCode, " FeeName is not valid.", TextForm::Dec},
+        {5055, kSameCode, " Kind is not valid.", TextForm::Dec},
+        {5056, kSameCode, " AccountName is not valid.", TextForm::Dec},
+        {5057, kSameCode, " MerchantId is not valid.", TextForm::Dec},
+        {5058, kSameCode, " IdNo is not valid.", TextForm::Dec},
+        {6002, kSameCode, " para input error.", TextForm::Dec},
     };
     return rows;
 }
 
 // PC/SC codes; `code` is the value returned (kSameCode: the raw value).
-const std::vector<TranslatedRow>& PcscRows() {
-    static const std::vector<TranslatedRow> rows = {
+const std::vector<ResultRow>& PcscRows() {
+    static const std::vector<ResultRow> rows = {
         {static_cast<std::int32_t>(0x80100001u), kSameCode, "An internal consistency check failed.", TextForm::Hex},
         {static_cast<std::int32_t>(0x80100002u), kSameCode, "The action was canceled by an SCardCancel request.", TextForm::Hex},
         {static_cast<std::int32_t>(0x80100003u), kSameCode, "The supplied handle was invalid.", TextForm::Hex},
@@ -102,8 +137,8 @@ const std::vector<TranslatedRow>& PcscRows() {
 }
 
 // Card status words SW1 SW2.
-const std::vector<TranslatedRow>& StatusWordRows() {
-    static const std::vector<TranslatedRow> rows = {
+const std::vector<ResultRow>& StatusWordRows() {
+    static const std::vector<ResultRow> rows = {
         {0x6608, 5031, "PIN Error.", TextForm::Dec},
         {0x6610, 5033, "PIN is not verifyed.", TextForm::Dec},
         {0x6620, 5032, "FISC Card Locked (over error try 3 times).", TextForm::Dec},
@@ -111,6 +146,30 @@ const std::vector<TranslatedRow>& StatusWordRows() {
         {0x9000, 0, "Command successful.", TextForm::Hex},
     };
     return rows;
+}
+
+// Where one operation's outcome maps by a row of its own.
+const std::vector<PlaceRow>& PlaceRows() {
+    static const std::vector<PlaceRow> rows = {
+        // The request for a context answered Win32's invalid handle.
+        {MappingPlace::ConnectDriver,
+         {scard::kInvalidHandleWin32, code::kContextInvalidHandle, kOtherErrorText, TextForm::Hex}},
+        // The exclusive connection found no card in the reader.
+        {MappingPlace::ConnectCard,
+         {scard::kRemovedCard, code::kCardNotInserted, "Fisc card is not inserted.", TextForm::Dec}},
+    };
+    return rows;
+}
+
+// Cancel (or closing) of the PIN dialog and of the instruction-only
+// transaction dialog is the user's cancel; CTwoReaderShowN has no rule, so
+// its 2 maps as the raw value 2.
+const std::vector<DialogResultRule>& DialogResultRules() {
+    static const std::vector<DialogResultRule> rules = {
+        {DialogClass::CTwoReaderShow, kCommandCancel, code::kUserCancel},
+        {DialogClass::CTWOREADERSHOW1, kCommandCancel, code::kUserCancel},
+    };
+    return rules;
 }
 
 }  // namespace kova

@@ -29,11 +29,8 @@ std::int32_t CardEngine::ConnectCard() {
 
     const std::int32_t result = card_.Connect(process_.SCardContext, reader, scard::kShareExclusive,
                                               scard::kProtocolT1, process_.CardHandle, ActiveProtocol);
-    if (result == scard::kRemovedCard) {
-        WriteErrorText(process_, FormatResultText("Fisc card is not inserted.", code::kCardNotInserted, false));
-        return code::kCardNotInserted;
-    }
-    if (result != 0) return MapResult(result);
+    // No card in the reader is 5013 here (a row of ConnectCard's own).
+    if (result != 0) return MapResultAt(MappingPlace::ConnectCard, result);
     return MapResult(card::Send(*this, card::SelectFiscApplication()));
 }
 

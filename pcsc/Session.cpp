@@ -5,9 +5,8 @@
 namespace kova {
 
 std::int32_t CardEngine::ConnectDriver() {
-    std::int32_t result = card_.EstablishContext(scard::kScopeUser, process_.SCardContext);
-    if (result == scard::kInvalidHandleWin32) result = code::kContextInvalidHandle;
-    return MapResult(result);
+    // Win32's invalid handle is 5011 here (a row of ConnectDriver's own).
+    return MapResultAt(MappingPlace::ConnectDriver, card_.EstablishContext(scard::kScopeUser, process_.SCardContext));
 }
 
 std::int32_t CardEngine::DisconnectDriver() { return MapResult(card_.ReleaseContext(process_.SCardContext)); }
