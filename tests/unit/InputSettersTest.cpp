@@ -16,15 +16,44 @@ namespace {
 
 constexpr std::size_t kNoLimit = 0;
 
-// How a row stores an accepted text.
-enum class Stores { AsGiven, Amount, Id, CTelNo, TokenKey };
+// What a formatting setter stores for each probe of the limit test, written
+// out from the bank's rules (`nullptr` in a row: the text is stored as given,
+// a null text as null).
+struct Formatted {
+    std::string sevensAtLimit;   // "7" limit times
+    std::string eightsOverLimit;  // "8" limit + 1 times: dropped, it would store this
+    std::string null;
+    std::string chineseAtLimit;  // "中" limit / 2 times
+    std::string chineseOver;     // "中" limit / 2 + 1 times: dropped, it would store this
+};
 
 struct SetterRow {
     const char* member;
     std::size_t limit;  // bytes of the ANSI form; kNoLimit: any length
-    Stores stores;
+    const Formatted* stores;
     Text (*field)(TestEngine&);
 };
+
+std::string Repeated(const char* utf8, std::size_t count) {
+    std::string s;
+    for (std::size_t i = 0; i < count; ++i) s += utf8;
+    return s;
+}
+
+// Amount: twelve positions of whole units (a shorter text is "0"-filled in
+// front; these all have 12 bytes or more), then "00".
+const Formatted kAmount{Repeated("7", 50) + "00", Repeated("8", 51) + "00", "00000000000000", Repeated("中", 25) + "00",
+                        Repeated("中", 26) + "00"};
+// ID: 16 bytes, cut on a whole character and blank-filled.
+const Formatted kId{"7777777777777777", "8888888888888888", "                ", "中中中中中中中中",
+                    "中中中中中中中中"};
+// CTelNo: the same in 10 bytes.
+const Formatted kCTelNo{"7777777777", "8888888888", "          ", "中中中中中", "中中中中中"};
+// nono / lulu: 16 letters of the key table; a text of one digit d
+// throughout reads every group as ddd, a null or Chinese text as 0.
+const Formatted kTokenKey{std::string(16, settings::kKeyTable[777]), std::string(16, settings::kKeyTable[888]),
+                          std::string(16, settings::kKeyTable[0]), std::string(16, settings::kKeyTable[0]),
+                          std::string(16, settings::kKeyTable[0])};
 
 template <auto Member>
 Text Field(TestEngine& t) {
@@ -41,88 +70,57 @@ Text AAuthInAccountNo(TestEngine& t) {
 Text SessionKey(TestEngine& t) { return t.process.SessionKey; }
 
 const SetterRow kSetters[] = {
-    {"SessionKey", 50, Stores::AsGiven, &SessionKey},
-    {"PCode", 50, Stores::AsGiven, &Field<&CardEngine::PCode>},
-    {"FdId", 50, Stores::AsGiven, &Field<&CardEngine::FdId>},
-    {"FdChkCode", 50, Stores::AsGiven, &Field<&CardEngine::FdChkCode>},
-    {"AccountNo", 50, Stores::AsGiven, &Field<&CardEngine::AccountNo>},
-    {"InBankNo", 50, Stores::AsGiven, &Field<&CardEngine::InBankNo>},
-    {"InAccountNo", 50, Stores::AsGiven, &Field<&CardEngine::InAccountNo>},
-    {"ServerDateTime", 50, Stores::AsGiven, &Field<&CardEngine::ServerDateTime>},
-    {"Amount", 50, Stores::Amount, &Field<&CardEngine::Amount>},
-    {"FeeType", 50, Stores::AsGiven, &Field<&CardEngine::FeeType>},
-    {"FeeName", kNoLimit, Stores::AsGiven, &Field<&CardEngine::FeeName>},
-    {"MerchantId", 50, Stores::AsGiven, &Field<&CardEngine::MerchantId>},
-    {"AgentBankNo", 50, Stores::AsGiven, &Field<&CardEngine::AgentBankNo>},
-    {"Kind", 50, Stores::AsGiven, &Field<&CardEngine::Kind>},
-    {"AccountName", 50, Stores::AsGiven, &Field<&CardEngine::AccountName>},
-    {"IdNo", 100, Stores::AsGiven, &Field<&CardEngine::IdNo>},
-    {"ID", 50, Stores::Id, &Field<&CardEngine::ID>},
-    {"CTelNo", 50, Stores::CTelNo, &Field<&CardEngine::CTelNo>},
-    {"nono", 200, Stores::TokenKey, &Field<&CardEngine::CipherKeyText>},
-    {"lulu", 200, Stores::TokenKey, &Field<&CardEngine::CipherKeyText>},
-    {"aPIN", 50, Stores::AsGiven, &Field<&CardEngine::aPIN>},
-    {"Key", 50, Stores::AsGiven, &Field<&CardEngine::Key>},
-    {"aSetData", 50, Stores::AsGiven, &Field<&CardEngine::aSetData>},
-    {"aAccountNo0", 50, Stores::AsGiven, &AAccountNo<0>},
-    {"aAccountNo1", 50, Stores::AsGiven, &AAccountNo<1>},
-    {"aAccountNo2", 50, Stores::AsGiven, &AAccountNo<2>},
-    {"aAccountNo3", 50, Stores::AsGiven, &AAccountNo<3>},
-    {"aAccountNo4", kNoLimit, Stores::AsGiven, &AAccountNo<4>},
-    {"aAccountNo5", 50, Stores::AsGiven, &AAccountNo<5>},
-    {"aAccountNo6", 50, Stores::AsGiven, &AAccountNo<6>},
-    {"aAccountNo7", 50, Stores::AsGiven, &AAccountNo<7>},
-    {"aAuthInAccountNo0", 50, Stores::AsGiven, &AAuthInAccountNo<0>},
-    {"aAuthInAccountNo1", 50, Stores::AsGiven, &AAuthInAccountNo<1>},
-    {"aAuthInAccountNo2", 50, Stores::AsGiven, &AAuthInAccountNo<2>},
-    {"aAuthInAccountNo3", 50, Stores::AsGiven, &AAuthInAccountNo<3>},
-    {"aAuthInAccountNo4", 50, Stores::AsGiven, &AAuthInAccountNo<4>},
-    {"aAuthInAccountNo5", 50, Stores::AsGiven, &AAuthInAccountNo<5>},
-    {"aAuthInAccountNo6", 50, Stores::AsGiven, &AAuthInAccountNo<6>},
-    {"aAuthInAccountNo7", 50, Stores::AsGiven, &AAuthInAccountNo<7>},
+    {"SessionKey", 50, nullptr, &SessionKey},
+    {"PCode", 50, nullptr, &Field<&CardEngine::PCode>},
+    {"FdId", 50, nullptr, &Field<&CardEngine::FdId>},
+    {"FdChkCode", 50, nullptr, &Field<&CardEngine::FdChkCode>},
+    {"AccountNo", 50, nullptr, &Field<&CardEngine::AccountNo>},
+    {"InBankNo", 50, nullptr, &Field<&CardEngine::InBankNo>},
+    {"InAccountNo", 50, nullptr, &Field<&CardEngine::InAccountNo>},
+    {"ServerDateTime", 50, nullptr, &Field<&CardEngine::ServerDateTime>},
+    {"Amount", 50, &kAmount, &Field<&CardEngine::Amount>},
+    {"FeeType", 50, nullptr, &Field<&CardEngine::FeeType>},
+    {"FeeName", kNoLimit, nullptr, &Field<&CardEngine::FeeName>},
+    {"MerchantId", 50, nullptr, &Field<&CardEngine::MerchantId>},
+    {"AgentBankNo", 50, nullptr, &Field<&CardEngine::AgentBankNo>},
+    {"Kind", 50, nullptr, &Field<&CardEngine::Kind>},
+    {"AccountName", 50, nullptr, &Field<&CardEngine::AccountName>},
+    {"IdNo", 100, nullptr, &Field<&CardEngine::IdNo>},
+    {"ID", 50, &kId, &Field<&CardEngine::ID>},
+    {"CTelNo", 50, &kCTelNo, &Field<&CardEngine::CTelNo>},
+    {"nono", 200, &kTokenKey, &Field<&CardEngine::CipherKeyText>},
+    {"lulu", 200, &kTokenKey, &Field<&CardEngine::CipherKeyText>},
+    {"aPIN", 50, nullptr, &Field<&CardEngine::aPIN>},
+    {"Key", 50, nullptr, &Field<&CardEngine::Key>},
+    {"aSetData", 50, nullptr, &Field<&CardEngine::aSetData>},
+    {"aAccountNo0", 50, nullptr, &AAccountNo<0>},
+    {"aAccountNo1", 50, nullptr, &AAccountNo<1>},
+    {"aAccountNo2", 50, nullptr, &AAccountNo<2>},
+    {"aAccountNo3", 50, nullptr, &AAccountNo<3>},
+    {"aAccountNo4", kNoLimit, nullptr, &AAccountNo<4>},
+    {"aAccountNo5", 50, nullptr, &AAccountNo<5>},
+    {"aAccountNo6", 50, nullptr, &AAccountNo<6>},
+    {"aAccountNo7", 50, nullptr, &AAccountNo<7>},
+    {"aAuthInAccountNo0", 50, nullptr, &AAuthInAccountNo<0>},
+    {"aAuthInAccountNo1", 50, nullptr, &AAuthInAccountNo<1>},
+    {"aAuthInAccountNo2", 50, nullptr, &AAuthInAccountNo<2>},
+    {"aAuthInAccountNo3", 50, nullptr, &AAuthInAccountNo<3>},
+    {"aAuthInAccountNo4", 50, nullptr, &AAuthInAccountNo<4>},
+    {"aAuthInAccountNo5", 50, nullptr, &AAuthInAccountNo<5>},
+    {"aAuthInAccountNo6", 50, nullptr, &AAuthInAccountNo<6>},
+    {"aAuthInAccountNo7", 50, nullptr, &AAuthInAccountNo<7>},
 };
 
-// A text of `count` copies of one character: an ASCII digit (1 byte) or a
-// Chinese character (2 bytes in code page 950).
-struct Filler {
-    std::string utf8;
-    std::size_t bytes;
-};
-const Filler kSeven{"7", 1};
-const Filler kEight{"8", 1};
-const Filler kChinese{"中", 2};
+// The texts the probes put.
+const char* const kSeven = "7";
+const char* const kEight = "8";
+const char* const kChinese = "中";  // 2 bytes in code page 950
 
-std::string Repeat(const Filler& f, std::size_t count) {
-    std::string s;
-    for (std::size_t i = 0; i < count; ++i) s += f.utf8;
-    return s;
-}
-
-// What the row stores for `count` copies of `f` (count 0 with null: a null
-// text). The fillers have no digit position to cut and no half character.
-Text Expected(const SetterRow& row, const Filler* f, std::size_t count) {
-    const std::string given = f ? Repeat(*f, count) : "";
-    switch (row.stores) {
-        case Stores::AsGiven:
-            return f ? Text::FromUtf8(given) : Text::Null();
-        case Stores::Amount:
-            // Every filled text here has 12 bytes or more, so no "0" fill.
-            return Text::FromUtf8(f ? given + "00" : std::string(14, '0'));
-        case Stores::Id:
-        case Stores::CTelNo: {
-            const std::size_t width = row.stores == Stores::Id ? 16 : 10;
-            const std::size_t whole = f ? std::min(count, width / f->bytes) : 0;
-            return Text::FromUtf8((f ? Repeat(*f, whole) : "") + std::string(width - whole * (f ? f->bytes : 0), ' '));
-        }
-        case Stores::TokenKey: {
-            // A text of one digit d throughout reads every group as ddd; any
-            // other text here reads 0.
-            const bool digits = f && f->bytes == 1 && count >= 48;
-            const std::size_t index = digits ? static_cast<std::size_t>(std::stoi(Repeat(*f, 3))) : 0;
-            return Text::Ascii(std::string(16, settings::kKeyTable[index]));
-        }
-    }
-    return Text::Null();
+// What `row` stores for the probe `given` (null: a null text) and, for a
+// formatting setter, the value written out for it.
+Text Expected(const SetterRow& row, const char* given, std::size_t count, const std::string Formatted::*value) {
+    if (row.stores) return Text::FromUtf8((*row.stores).*value);
+    return given ? Text::FromUtf8(Repeated(given, count)) : Text::Null();
 }
 
 class InputSettersTest : public ::testing::Test {
@@ -135,18 +133,18 @@ TEST_F(InputSettersTest, EverySetterKeepsToItsByteLimit) {
         SCOPED_TRACE(row.member);
         TestEngine t;
         const std::size_t limit = row.limit == kNoLimit ? 300 : row.limit;
-        auto put = [&](const Filler* f, std::size_t count) {
-            t.Put(row.member, f ? Text::FromUtf8(Repeat(*f, count)) : Text::Null());
+        auto put = [&](const char* given, std::size_t count) {
+            t.Put(row.member, given ? Text::FromUtf8(Repeated(given, count)) : Text::Null());
         };
 
         // At the limit: stored.
-        put(&kSeven, limit);
-        EXPECT_EQ(row.field(t), Expected(row, &kSeven, limit)) << "at the limit";
+        put(kSeven, limit);
+        EXPECT_EQ(row.field(t), Expected(row, kSeven, limit, &Formatted::sevensAtLimit)) << "at the limit";
 
         // One byte over: dropped, the field keeps its value.
         const Text before = row.field(t);
-        const Text wouldBe = Expected(row, &kEight, limit + 1);
-        put(&kEight, limit + 1);
+        const Text wouldBe = Expected(row, kEight, limit + 1, &Formatted::eightsOverLimit);
+        put(kEight, limit + 1);
         if (row.limit == kNoLimit) {
             EXPECT_EQ(row.field(t), wouldBe) << "any length is stored";
         } else {
@@ -156,16 +154,16 @@ TEST_F(InputSettersTest, EverySetterKeepsToItsByteLimit) {
 
         // Null: accepted as the empty text.
         put(nullptr, 0);
-        EXPECT_EQ(row.field(t), Expected(row, nullptr, 0)) << "null";
+        EXPECT_EQ(row.field(t), Expected(row, nullptr, 0, &Formatted::null)) << "null";
 
         // Chinese counts two bytes a character: limit / 2 characters fit,
         // one more does not, though it has fewer characters than the limit.
-        put(&kChinese, limit / 2);
-        EXPECT_EQ(row.field(t), Expected(row, &kChinese, limit / 2)) << "Chinese at the limit";
-        put(&kSeven, limit);
+        put(kChinese, limit / 2);
+        EXPECT_EQ(row.field(t), Expected(row, kChinese, limit / 2, &Formatted::chineseAtLimit)) << "Chinese at the limit";
+        put(kSeven, limit);
         const Text kept = row.field(t);
-        const Text chineseWouldBe = Expected(row, &kChinese, limit / 2 + 1);
-        put(&kChinese, limit / 2 + 1);
+        const Text chineseWouldBe = Expected(row, kChinese, limit / 2 + 1, &Formatted::chineseOver);
+        put(kChinese, limit / 2 + 1);
         if (row.limit == kNoLimit) {
             EXPECT_EQ(row.field(t), chineseWouldBe) << "any length is stored";
         } else {
