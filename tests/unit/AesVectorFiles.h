@@ -6,21 +6,22 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tools/fisc-card/Apdu.h"
 
 namespace kova::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The hex of a vector file; throws on text that is no hex.
 inline Bytes HexBytes(const std::string& hex) {
-    if (hex.size() % 2 != 0) throw std::invalid_argument("odd hex text: " + hex);
-    Bytes out;
-    out.reserve(hex.size() / 2);
-    for (std::size_t i = 0; i < hex.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return out;
+    std::optional<Bytes> bytes = fisc::ParseHex(hex);
+    if (!bytes) throw std::invalid_argument("no hex text: " + hex);
+    return std::move(*bytes);
 }
 
 inline std::filesystem::path AesVectorDir() { return std::filesystem::path(KOVA_TESTDATA_DIR) / "aes"; }

@@ -119,6 +119,25 @@ TEST(FiscCardSteering, ForcedAnswersWaitForTheirCommandAndNeverReachTheCard) {
     EXPECT_FALSE(card.Log()[card.Log().size() - 2].injected);
 }
 
+TEST(FiscCardSteering, RawAnswersAreGivenExactlyAndWaitInLineWithStatusWords) {
+    FiscCard card(SampleCard("second-gen.card"));
+    Connect(card);
+    card.AnswerNextRaw({0xCA, 0xFE, 0x90, 0x00}, {.ins = 0xB0});
+    card.AnswerNextRaw({}, {.ins = 0xB2, .p1 = 0x03});
+    card.AnswerNext(0x6A83, {.ins = 0xB2});
+    card.AnswerNextRaw({0x66}, {.ins = 0xE2});
+    EXPECT_EQ(Send(card, "00 B2 04 04 00"), "6A 83");  // the status rule fits first
+    EXPECT_EQ(Send(card, "00 B2 03 04 00"), "");
+    EXPECT_EQ(Send(card, "00 B0 00 00 10"), "CA FE 90 00");
+    // A forced answer comes before the reader: its user is never asked.
+    card.ReaderUser().Queue(ReaderAction::Confirm("1234"));
+    EXPECT_EQ(Send(card, kInquiryTac), "66");
+    EXPECT_EQ(card.ReaderUser().Pending(), 1u);
+    EXPECT_EQ(card.PendingAnswers(), 0u);
+    EXPECT_EQ(Send(card, "00 B0 00 00 10"), Text("MASTER0000000001") + " 90 00");
+    EXPECT_EQ(Dump(card.Log()[card.Log().size() - 3]), "> 00 B0 00 00 10\n< CA FE 90 00 (injected)\n");
+}
+
 TEST(FiscCardSteering, RestoreAndReplaceGiveTheDescribedCardBack) {
     FiscCard card(SampleCard("normal.card"));
     Connect(card);
@@ -151,6 +170,10 @@ const SteerCase kSteerCases[] = {
     {"answer-next 6A8", "ERR '6A8' is not a status word (4 hex digits)"},
     {"answer-next 6A82 le=00", "ERR unexpected 'le=00'"},
     {"answer-next 6A82 ins=B", "ERR 'B' is not one hex byte"},
+    {"answer-next-raw CA FE 90 00 ins=B0 p1=00", "OK"},
+    {"answer-next-raw 6", "ERR answer-next-raw needs the answer's bytes in hex"},
+    {"answer-next-raw ins=B0", "ERR answer-next-raw needs the answer's bytes in hex"},
+    {"answer-next-raw 9000 le=00", "ERR unexpected 'le=00'"},
     {"user confirm pin=1234 new-pin=5678 after=2000", "OK"},
     {"user confirm pin=12x4", "ERR a PIN is at most 16 decimal digits"},
     {"user cancel after=soon", "ERR 'soon' is not a number of milliseconds"},
@@ -184,8 +207,10 @@ TEST(FiscCardSteering, TextCommandsSteerTheCard) {
     ASSERT_EQ(Steer(card, "reader second-gen"), "OK");
     ASSERT_EQ(Steer(card, "user confirm pin=1234 after=1500"), "OK");
     ASSERT_EQ(Steer(card, "answer-next 6A82 ins=A4"), "OK");
+    ASSERT_EQ(Steer(card, "answer-next-raw 0102 9000 ins=B2 p1=01"), "OK");
     ASSERT_EQ(Steer(card, "random 0102030405060708"), "OK");
     EXPECT_EQ(Status(card, "00 A4 02 00 02 10 01"), "6A82");
+    EXPECT_EQ(Send(card, "00 B2 01 04 00"), "01 02 90 00");
     EXPECT_EQ(Status(card, kPinEntryShort), "9000");
     EXPECT_EQ(Send(card, "00 86 00 00 08"), "01 02 03 04 05 06 07 08 90 00");
 
@@ -196,7 +221,8 @@ TEST(FiscCardSteering, TextCommandsSteerTheCard) {
 
     const std::string log = Steer(card, "log");
     EXPECT_EQ(log.substr(0, log.find('\n', 3) + 1), "OK\n> 00 A4 04 00 08 A0 00 00 01 72 95 00 01 00\n");
-    EXPECT_NE(log.find("> 00 A4 02 00 02 10 01\n< 6A 82 (injected)\n> 80 20 00 10\n< 90 00\n"
+    EXPECT_NE(log.find("> 00 A4 02 00 02 10 01\n< 6A 82 (injected)\n> 00 B2 01 04 00\n< 01 02 90 00 (injected)\n"
+                       "> 80 20 00 10\n< 90 00\n"
                        "reader> 00 20 00 10 08 12 34 FF FF FF FF FF FF\nreader< 90 00\n"),
               std::string::npos)
         << log;

@@ -42,10 +42,10 @@ Bytes FiscCard::Answer(std::span<const std::uint8_t> apdu, bool& injected) {
     const auto rule = std::find_if(answers_.begin(), answers_.end(),
                                    [&](const ForcedAnswer& a) { return a.match.Matches(apdu); });
     if (rule != answers_.end()) {
-        const std::uint16_t status = rule->status;
+        Bytes response = std::move(rule->response);
         answers_.erase(rule);
         injected = true;
-        return Respond(status);
+        return response;
     }
     if (reader_ == ReaderKind::SecondGen) {
         const auto toCard = [this](const Bytes& command) {
@@ -65,7 +65,9 @@ Bytes FiscCard::CardAnswer(std::span<const std::uint8_t> apdu) {
     return app_.Answer(*command);
 }
 
-void FiscCard::AnswerNext(std::uint16_t status, CommandMatch match) { answers_.push_back({status, match}); }
+void FiscCard::AnswerNext(std::uint16_t status, CommandMatch match) { AnswerNextRaw(Respond(status), match); }
+
+void FiscCard::AnswerNextRaw(Bytes response, CommandMatch match) { answers_.push_back({std::move(response), match}); }
 
 void FiscCard::Restore() {
     app_ = FiscApplication(card_);

@@ -48,6 +48,9 @@ public:
     // The next command that `match` fits is answered with `status` alone and
     // does not reach the card or the reader. Several rules wait in order.
     void AnswerNext(std::uint16_t status, CommandMatch match = {});
+    // The same with exactly these bytes as the answer (data and status word,
+    // or any bytes at all, none included), for answers no card would give.
+    void AnswerNextRaw(Bytes response, CommandMatch match = {});
     void ClearAnswers() { answers_.clear(); }
     std::size_t PendingAnswers() const { return answers_.size(); }
 
@@ -74,7 +77,7 @@ public:
 
 private:
     struct ForcedAnswer {
-        std::uint16_t status;
+        Bytes response;
         CommandMatch match;
     };
 

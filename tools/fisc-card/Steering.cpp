@@ -90,15 +90,31 @@ void NoMore(const Words& w, std::size_t count) {
     if (w.size() > count) throw Failure{"unexpected '" + std::string(w[count]) + "'"};
 }
 
+// "[ins=..] [p1=..]" from w[from] on.
+CommandMatch Match(const Words& w, std::size_t from) {
+    const auto o = Options(w, from, {"ins", "p1"});
+    CommandMatch m;
+    if (o.count("ins")) m.ins = HexByte(o.at("ins"));
+    if (o.count("p1")) m.p1 = HexByte(o.at("p1"));
+    return m;
+}
+
 std::string AnswerNext(FiscCard& card, const Words& w) {
     if (w.size() < 2) throw Failure{"answer-next needs a status word"};
     const auto sw = ParseHex(w[1]);
     if (!sw || sw->size() != 2) throw Failure{"'" + std::string(w[1]) + "' is not a status word (4 hex digits)"};
-    const auto o = Options(w, 2, {"ins", "p1"});
-    CommandMatch m;
-    if (o.count("ins")) m.ins = HexByte(o.at("ins"));
-    if (o.count("p1")) m.p1 = HexByte(o.at("p1"));
-    card.AnswerNext(static_cast<std::uint16_t>((*sw)[0] << 8 | (*sw)[1]), m);
+    card.AnswerNext(static_cast<std::uint16_t>((*sw)[0] << 8 | (*sw)[1]), Match(w, 2));
+    return "OK";
+}
+
+// "answer-next-raw 01 02 90 00 [ins=..] [p1=..]": the bytes up to the first option.
+std::string AnswerNextRaw(FiscCard& card, const Words& w) {
+    std::size_t end = 1;
+    std::string hex;
+    for (; end < w.size() && w[end].find('=') == std::string_view::npos; ++end) hex += w[end];
+    const auto bytes = ParseHex(hex);
+    if (!bytes || bytes->empty()) throw Failure{"answer-next-raw needs the answer's bytes in hex"};
+    card.AnswerNextRaw(*bytes, Match(w, end));
     return "OK";
 }
 
@@ -186,7 +202,7 @@ struct Verb {
 };
 
 const Verb kVerbs[] = {
-    {"answer-next", AnswerNext}, {"clear-answers", ClearAnswers}, {"user", User},
+    {"answer-next", AnswerNext}, {"answer-next-raw", AnswerNextRaw}, {"clear-answers", ClearAnswers}, {"user", User},
     {"reader", Reader},          {"random", Random},              {"log", LogLines},
     {"clear-log", ClearLog},     {"restore", Restore},            {"state", State},
 };
