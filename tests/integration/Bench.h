@@ -1,7 +1,11 @@
 // A reader with a FISC card that tests can steer, behind one card layer: the
-// in-memory reader with the card model, or the real pcscd with the vpcd
-// emulator. The engine tests run the same bodies on both.
+// in-memory reader with the card model (MemoryBench.h), or the real pcscd
+// with the vpcd emulator (PcscBench.h). The engine tests and the card
+// scenarios run the same bodies on both; the unit tests use the in-memory
+// face directly.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ostream>
@@ -26,9 +30,13 @@ public:
     virtual std::string CardReader() const = 0;
     // A reader that never holds a card.
     virtual std::string EmptyReader() const = 0;
+    // Gives CardReader this name where the bench can (the in-memory bench;
+    // pcscd names its readers itself); true when CardReader() is now `name`.
+    // Reset gives the reader its own name back.
+    virtual bool NameCardReader(const std::string& name) = 0;
 
     // Back to the start: the ordinary card in CardReader as its description
-    // gives it, no steering waiting, the command record empty.
+    // gives it, no steering waiting, the card's log empty.
     virtual void Reset() = 0;
     // Pull or insert the card of CardReader; each returns once the reader
     // shows the change.
@@ -37,13 +45,25 @@ public:
     // Another card (a card description file) in CardReader's place: pulled,
     // replaced, inserted; returns once the reader shows the new card.
     virtual void Swap(const std::string& cardFile) = 0;
+    // The same with the text of a card description.
+    virtual void SwapDescription(const std::string& description) = 0;
 
+    // One line of the card model's steering (tools/fisc-card/README.md) for
+    // the card of CardReader; the reply as the model gives it, "ERR ..."
+    // included.
+    virtual std::string Steer(const std::string& line) = 0;
     // The next command is answered with this status word alone.
     virtual void AnswerNextStatus(std::uint16_t sw) = 0;
     // The next command is answered with exactly these bytes.
     virtual void AnswerNextRaw(const Bytes& response) = 0;
-    // The command APDUs that reached the card since Reset, as the card got them.
-    virtual std::vector<Bytes> Commands() = 0;
+
+    // The card's APDU log since Reset or the last `clear-log`, as the model
+    // dumps it: "> " the host's commands, "< " the answers, "reader> " what
+    // a second-generation reader sent to the card on the host's behalf.
+    virtual std::string Log() = 0;
+    // The host's command APDUs in that log, as the card (or the reader in
+    // front of it) got them.
+    std::vector<Bytes> Commands();
 };
 
 // A bench of each kind; each is made once per process, at its first use.
@@ -56,6 +76,8 @@ Bench& PcscBench();
 inline void PrintTo(const BenchKind& kind, std::ostream* out) { *out << kind.name; }
 inline constexpr BenchKind kMemoryBench{"memory", &MemoryBench};
 inline constexpr BenchKind kPcscBench{"pcscd", &PcscBench};
+// The test name part of a suite run on each bench: "memory", "pcscd".
+inline std::string BenchName(const ::testing::TestParamInfo<BenchKind>& info) { return info.param.name; }
 
 // The card description files of the sample cards.
 std::string CardFile(const std::string& name);

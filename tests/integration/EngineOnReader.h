@@ -30,6 +30,4 @@ protected:
     std::optional<CardEngine> engine;
 };
 
-std::string BenchName(const ::testing::TestParamInfo<BenchKind>& info);
-
 }  // namespace kova::bench

@@ -35,8 +35,6 @@ std::string EngineOnReader::Text(const char* property) {
     return t ? t->Utf8() : "<not text>";
 }
 
-std::string BenchName(const ::testing::TestParamInfo<BenchKind>& info) { return info.param.name; }
-
 namespace {
 
 const Bytes kSelectFisc = {0x00, 0xA4, 0x04, 0x00, 0x08, 0xA0, 0x00, 0x00, 0x01, 0x72, 0x95, 0x00, 0x01, 0x00};

@@ -3,11 +3,13 @@
 // the PC/SC backend.
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <unistd.h>
 
 #include "platform/linux/LinuxKernelServices.h"
 #include "platform/pcsc/PcscCardLayer.h"
@@ -43,6 +45,10 @@ std::string BenchDir() {
 
 class Pcsc final : public PcscBenchAccess {
 public:
+    ~Pcsc() override {
+        std::error_code ignored;
+        for (const auto& file : files_) std::filesystem::remove(file, ignored);
+    }
     Pcsc() : env_(ReadEnvFile(BenchDir() + "/bench.env")) {
         // pcsc-lite reads where its daemon listens once, at the first call.
         setenv("PCSCLITE_CSOCK_NAME", Value("PCSCLITE_CSOCK_NAME").c_str(), 1);
@@ -70,6 +76,7 @@ public:
     }
     std::string CardReader() const override { return Value("KOVA_BENCH_PLAIN_READER"); }
     std::string EmptyReader() const override { return Value("KOVA_BENCH_PLAIN_EMPTY_READER"); }
+    bool NameCardReader(const std::string& name) override { return name == CardReader(); }
 
     void Reset() override {
         const std::string status = Control("status");
@@ -97,17 +104,32 @@ public:
         Control("swap " + cardFile);
         WaitForCard(true);
     }
+    void SwapDescription(const std::string& description) override {
+        // The emulator loads cards from files: the description goes into one.
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("kova-bench-" + std::to_string(getpid()) + "-" + std::to_string(files_.size()) + ".card");
+        std::ofstream(file) << description;
+        files_.push_back(file);
+        Swap(file.string());
+    }
+    std::string Steer(const std::string& line) override {
+        try {
+            return TryControl(line);
+        } catch (const std::exception& e) {
+            return std::string("ERR ") + e.what();
+        }
+    }
     void AnswerNextStatus(std::uint16_t sw) override {
         Control("answer-next " + fisc::ToHex(Bytes{static_cast<std::uint8_t>(sw >> 8), static_cast<std::uint8_t>(sw)}));
     }
-    void AnswerNextRaw(const Bytes& response) override { Control("raw " + fisc::ToHex(response)); }
-    std::vector<Bytes> Commands() override {
-        std::istringstream in(Control("wire"));
-        std::vector<Bytes> commands;
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("> ", 0) == 0)
-                if (auto bytes = fisc::ParseHex(line.substr(2))) commands.push_back(*bytes);
-        return commands;
+    void AnswerNextRaw(const Bytes& response) override {
+        // vpcd waits for ever on an empty answer, and pcscd with it.
+        if (response.empty()) throw std::invalid_argument("an empty answer would hang vpcd");
+        Control("answer-next-raw " + fisc::ToHex(response));
+    }
+    std::string Log() override {
+        const std::string reply = Control("log");
+        return reply.substr(reply.find('\n') + 1);
     }
 
     void WaitForCard(bool present) override {
@@ -144,6 +166,7 @@ private:
     LinuxKernelServices kernel_;
     PcscCardLayer layer_{kernel_};
     ScardContext watch_ = 0;
+    std::vector<std::filesystem::path> files_;
 };
 
 }  // namespace

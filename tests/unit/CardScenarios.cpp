@@ -55,28 +55,29 @@ void CardScenario::Stop() {
 
 void CardScenario::Start(const std::string& cardText, int readerType, const std::string& reader) {
     Stop();
-    bench_.reset();
-    bench_ = GetParam()(reader);
-    bench_->InsertCard(cardText);
+    bench_ = &GetParam().make();
+    bench_->Reset();
+    if (!reader.empty()) bench_->NameCardReader(reader);
+    bench_->SwapDescription(cardText);
     process_ = std::make_unique<ProcessState>();
     dialogs_ = std::make_unique<ScriptedDialogLayer>();
     engine_ = std::make_unique<CardEngine>(bench_->Layer(), *dialogs_, *process_);
     ASSERT_EQ(engine_->ConnectDriver(), 0);
-    engine_->PutReaderName(Text::FromAnsi(bench_->ReaderName()));
+    engine_->PutReaderName(Text::FromAnsi(bench_->CardReader()));
     engine_->ReaderType = readerType;
     ASSERT_EQ(engine_->ConnectCard(), 0);
     ClearLog();
 }
 
 void CardScenario::Swap(const std::string& cardText) {
-    bench_->InsertCard(cardText);
+    bench_->SwapDescription(cardText);
     ASSERT_EQ(engine_->ConnectCard(), 0);
     ClearLog();
 }
 
 void CardScenario::Steer(const std::string& line) { ASSERT_EQ(bench_->Steer(line).substr(0, 2), "OK") << line; }
 void CardScenario::ClearLog() { Steer("clear-log"); }
-std::vector<std::string> CardScenario::Seen() { return Commands(bench_->Steer("log")); }
+std::vector<std::string> CardScenario::Seen() { return Commands(bench_->Log()); }
 
 std::vector<std::string> CardScenario::Slots() {
     std::vector<std::string> out;
@@ -236,7 +237,7 @@ TEST_P(CardScenario, TypeTwoKeypadCommandByReaderName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reader);
         Start(SecondGen(), 2, c.reader);
-        const bool exactName = bench().ReaderName() == kTodos0;
+        const bool exactName = bench().CardReader() == kTodos0;
         if (std::string(c.reader) == kTodos0 && !exactName) continue;  // this bench cannot name a reader so
         Steer("user confirm pin=1234");
         EXPECT_EQ(engine().VerifyPIN(Text::Ascii("")), 0);

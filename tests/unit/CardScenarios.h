@@ -11,17 +11,18 @@
 
 #include "engine/CardEngine.h"
 #include "platform/memory/ScriptedDialogLayer.h"
-#include "tests/unit/CardBench.h"
+#include "tests/integration/Bench.h"
 
 namespace kova::test {
 
-class CardScenario : public ::testing::TestWithParam<CardBenchFactory> {
+class CardScenario : public ::testing::TestWithParam<bench::BenchKind> {
 protected:
     void SetUp() override;
     void TearDown() override { Stop(); }
-    // A fresh bench with `cardText` in a reader named `reader`, a fresh
-    // engine connected to it with `readerType`, the card's log cleared.
-    void Start(const std::string& cardText, int readerType = 1, const std::string& reader = "Reader 0");
+    // The bench reset with `cardText` in its card reader (named `reader`
+    // where the bench can name it), a fresh engine connected to it with
+    // `readerType`, the card's log cleared.
+    void Start(const std::string& cardText, int readerType = 1, const std::string& reader = "");
     // Another card in the same reader, connected again.
     void Swap(const std::string& cardText);
     void Steer(const std::string& line);
@@ -31,7 +32,7 @@ protected:
     std::vector<std::string> Seen();
     std::vector<std::string> Slots();
 
-    CardBench& bench() { return *bench_; }
+    bench::Bench& bench() { return *bench_; }
     CardEngine& engine() { return *engine_; }
     ProcessState& process() { return *process_; }
     ScriptedDialogLayer& dialogs() { return *dialogs_; }
@@ -41,7 +42,7 @@ private:
     // outlive the test and an exclusive connection would block the next one.
     void Stop();
 
-    std::unique_ptr<CardBench> bench_;
+    bench::Bench* bench_ = nullptr;
     std::unique_ptr<ProcessState> process_;
     std::unique_ptr<ScriptedDialogLayer> dialogs_;
     std::unique_ptr<CardEngine> engine_;

@@ -1,9 +1,8 @@
 // The card scenarios on the in-memory reader.
 #include "tests/unit/CardScenarios.h"
-#include "tests/unit/InMemoryCardBench.h"
 
 namespace kova::test {
 
-INSTANTIATE_TEST_SUITE_P(InMemory, CardScenario, ::testing::Values(CardBenchFactory(MakeInMemoryCardBench)));
+INSTANTIATE_TEST_SUITE_P(InMemory, CardScenario, ::testing::Values(bench::kMemoryBench), bench::BenchName);
 
 }  // namespace kova::test
