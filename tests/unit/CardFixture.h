@@ -1,37 +1,93 @@
-// An engine with one reader holding a MiniFiscCard, connected the way
-// ConnectCard leaves it (exclusive, T=1). With `secondGeneration` the card
-// sits behind a SecondGenReader.
+// An engine over the in-memory bench: the FISC card model that a card
+// description gives in the bench's card reader, connected the way
+// ConnectCard leaves it (exclusive, T=1, the FISC application selected),
+// the card's log and the layer's call record cleared.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <vector>
 
+#include "layers/HexText.h"
 #include "platform/linux/IconvCodec.h"
-#include "tests/unit/MiniFiscCard.h"
-#include "tests/unit/SecondGenReader.h"
+#include "tests/integration/MemoryBench.h"
+#include "tests/unit/TestEngine.h"
+#include "tools/fisc-card/Apdu.h"
 
 namespace kova::test {
 
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes Chars(std::string_view s) { return Bytes(s.begin(), s.end()); }
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+// The hex a test writes; throws on text that is no hex.
+inline Bytes Hex(std::string_view hex) {
+    auto bytes = fisc::ParseHex(hex);
+    if (!bytes) throw std::invalid_argument("bad hex in test: " + std::string(hex));
+    return std::move(*bytes);
+}
+// A record as the card holds it: two bytes the engine does not use, then the
+// fields.
+inline Bytes Record(std::initializer_list<Bytes> fields) { return Concat({Bytes{0x01, 0x02}, Concat(fields)}); }
+// A card description line that lays down a whole record of EF `file`; no
+// bytes: a record that answers 90 00 without data.
+inline std::string RecordLine(const char* file, int record, const Bytes& bytes) {
+    return "record " + std::string(file) + " " + std::to_string(record) + " " +
+           (bytes.empty() ? std::string("none") : fisc::ToHex(bytes)) + "\n";
+}
+
+// The card the fixture starts with: the card number 01 02 ... 10, PIN 1234.
+inline std::string CardText(const std::string& extra = "", const std::string& pin = "1234") {
+    return "card-number 0102030405060708090A0B0C0D0E0F10\n"
+           "card-key 2B7E151628AED2A6ABF7158809CF4F3C\n"
+           "pin " + pin + "\n" + extra;
+}
+
 struct CardFixture {
-    static constexpr const char* kReader = "Plain Reader 0";
-
     TestEngine t;
-    std::shared_ptr<MiniFiscCard> card = std::make_shared<MiniFiscCard>();
-    std::shared_ptr<SecondGenReader> reader;
+    bench::InMemoryBench bench{t.card};
 
-    CardFixture() : CardFixture(kReader, false) {}
-    CardFixture(const std::string& readerName, bool secondGeneration) {
+    explicit CardFixture(const std::string& description = CardText(),
+                         const std::string& readerName = bench::InMemoryBench::kPlain) {
         InstallPlatformCodec();
-        t.card.AddReader(readerName);
-        if (secondGeneration) reader = std::make_shared<SecondGenReader>(card);
-        t.card.Insert(readerName, secondGeneration ? std::shared_ptr<SimCard>(reader) : card);
-        t.card.EstablishContext(scard::kScopeUser, t.process.SCardContext);
-        t.card.Connect(t.process.SCardContext, readerName, scard::kShareExclusive, scard::kProtocolT1,
-                       t.process.CardHandle, t.engine.ActiveProtocol);
-        t.process.ReaderName = Text::FromAnsi(readerName);
-        card->seen.clear();
+        bench.NameCardReader(readerName);
+        SwapTo(description);
     }
     CardEngine& engine() { return t.engine; }
+    fisc::FiscCard& card() { return bench.Card(); }
+
+    // Another card in the reader, connected again, the log cleared.
+    void SwapTo(const std::string& description) {
+        bench.SwapDescription(description);
+        t.card.EstablishContext(scard::kScopeUser, t.process.SCardContext);
+        t.card.Connect(t.process.SCardContext, bench.CardReader(), scard::kShareExclusive, scard::kProtocolT1,
+                       t.process.CardHandle, t.engine.ActiveProtocol);
+        t.process.ReaderName = Text::FromAnsi(bench.CardReader());
+        // ConnectCard's selection of the FISC application.
+        const Bytes select = Hex("00A4040008A00000017295000100");
+        std::uint8_t answer[272];
+        std::uint32_t length = sizeof answer;
+        t.card.Transmit(t.process.CardHandle, SendHeader{scard::kProtocolT1}, select.data(),
+                        static_cast<std::uint32_t>(select.size()), answer, length);
+        card().ClearLog();
+        t.card.ClearCalls();
+    }
+    // The host's commands since the log was cleared, as hex.
+    std::vector<std::string> Sent() { return Origin(fisc::LogEntry::Origin::Host); }
+    // What a second-generation reader sent to the card on the host's behalf.
+    std::vector<std::string> ReaderSent() { return Origin(fisc::LogEntry::Origin::Reader); }
+    std::string PinBlock() { return fisc::ToHex(card().Application().PinBlockValue()); }
+
+private:
+    std::vector<std::string> Origin(fisc::LogEntry::Origin origin) {
+        std::vector<std::string> out;
+        for (const auto& e : card().Log())
+            if (e.origin == origin) out.push_back(fisc::ToHex(e.command));
+        return out;
+    }
 };
 
 }  // namespace kova::test

@@ -13,16 +13,17 @@ const std::string kZeros16 = "0000000000000000";
 Bytes Spaces(std::size_t n) { return Bytes(n, ' '); }
 Bytes ZeroBytes(std::size_t n) { return Bytes(n, 0); }
 
-// EF 1001 of a card with the given account fields in records 3 to 10
-// (an empty Bytes: the record answers 90 00 with no data).
-std::map<int, Bytes> BasicData(std::map<int, Bytes> accounts) {
-    std::map<int, Bytes> records{
-        {1, Record({Chars("00812345")})},
-        {2, Record({Chars("REMARK"), ZeroBytes(24)})},
-    };
-    for (int r = 3; r <= 10; ++r) records[r] = Record({Spaces(16)});
-    for (auto& [r, field] : accounts) records[r] = Record({field});
-    return records;
+// A card whose EF 1001 holds the bank 00812345, the remark "REMARK" and the
+// given account fields in records 3 to 10 (sixteen spaces elsewhere), with
+// `records` laid over whole (no bytes: a record that answers 90 00 with no
+// data).
+std::string BasicData(std::map<int, Bytes> accounts, std::map<int, Bytes> records = {}) {
+    std::map<int, Bytes> all;
+    for (int r = 3; r <= 10; ++r) all[r] = Record({accounts.count(r) ? accounts[r] : Spaces(16)});
+    for (auto& [r, bytes] : records) all[r] = bytes;
+    std::string text = "issuer-bank 00812345\nremark 52454D41524B" + std::string(48, '0') + "\n";
+    for (const auto& [r, bytes] : all) text += RecordLine("1001", r, bytes);
+    return CardText(text);
 }
 
 class ReadBasicDataTest : public ::testing::Test, public CardFixture {
@@ -36,7 +37,7 @@ protected:
 };
 
 TEST_F(ReadBasicDataTest, AccountsInRecordsThreeAndFiveStayInTheirSlots) {
-    card->files["1001"] = BasicData({{3, Chars("1111222233334444")}, {5, Chars("5555666677778888")}});
+    SwapTo(BasicData({{3, Chars("1111222233334444")}, {5, Chars("5555666677778888")}}));
     ASSERT_EQ(t.Call("ReadBasicData", MemberKind::Method), Value(0));
     EXPECT_EQ(Slots(), (std::vector<std::string>{"1111222233334444", kZeros16, "5555666677778888", kZeros16, kZeros16,
                                                  kZeros16, kZeros16, kZeros16}));
@@ -46,16 +47,16 @@ TEST_F(ReadBasicDataTest, AccountsInRecordsThreeAndFiveStayInTheirSlots) {
     EXPECT_EQ(t.GetText("CardRemark"), "52454D41524B" + std::string(48, '0'));
     EXPECT_EQ(t.GetText("CardNo"), "0102030405060708090A0B0C0D0E0F10");
     EXPECT_EQ(t.ErrorInfo(), "Command successful. (0)");
-    EXPECT_EQ(card->SeenHex(),
+    EXPECT_EQ(Sent(),
               (std::vector<std::string>{"00A40200021001", "00B2010400", "00B2020400", "00B2030400", "00B2040400",
                                         "00B2050400", "00B2060400", "00B2070400", "00B2080400", "00B2090400",
                                         "00B20A0400", "00B0000010"}));
 }
 
 TEST_F(ReadBasicDataTest, SixteenSpacesInRecordThreeKeepTheMasterAccount) {
-    card->files["1001"] = BasicData({{3, Chars("1111222233334444")}});
+    SwapTo(BasicData({{3, Chars("1111222233334444")}}));
     ASSERT_EQ(engine().ReadBasicData(), 0);
-    card->files["1001"] = BasicData({{4, Chars("9999000011112222")}});
+    SwapTo(BasicData({{4, Chars("9999000011112222")}}));
     ASSERT_EQ(engine().ReadBasicData(), 0);
     EXPECT_EQ(Slots()[0], kZeros16);
     EXPECT_EQ(Slots()[1], "9999000011112222");
@@ -64,57 +65,53 @@ TEST_F(ReadBasicDataTest, SixteenSpacesInRecordThreeKeepTheMasterAccount) {
 }
 
 TEST_F(ReadBasicDataTest, ZeroCharactersAndSpacesTogetherArePresent) {
-    card->files["1001"] = BasicData({{3, Concat({Chars("00000000"), Spaces(8)})}});
+    SwapTo(BasicData({{3, Concat({Chars("00000000"), Spaces(8)})}}));
     ASSERT_EQ(engine().ReadBasicData(), 0);
     EXPECT_EQ(Slots()[0], "00000000        ");
     EXPECT_EQ(t.Get("AccountCount"), Value(1));
 }
 
 TEST_F(ReadBasicDataTest, ThirtyZeroRemarkBytesGiveSixtyZeroDigits) {
-    card->files["1001"] = BasicData({});
-    card->files["1001"][2] = Record({ZeroBytes(30)});
+    SwapTo(BasicData({}, {{2, Record({ZeroBytes(30)})}}));
     ASSERT_EQ(engine().ReadBasicData(), 0);
     EXPECT_EQ(t.GetText("CardRemark"), std::string(60, '0'));
 }
 
 TEST_F(ReadBasicDataTest, FailingRecordSixKeepsWhatWasReadAndTheCount) {
-    card->files["1001"] = BasicData({{3, Chars("1111222233334444")}});
+    SwapTo(BasicData({{3, Chars("1111222233334444")}}));
     ASSERT_EQ(engine().ReadBasicData(), 0);
     ASSERT_EQ(t.Get("AccountCount"), Value(1));
-    card->files["1001"] = BasicData({{3, Chars("AAAA222233334444")},
-                                     {4, Chars("BBBB222233334444")},
-                                     {5, Chars("CCCC222233334444")},
-                                     {7, Chars("DDDD222233334444")}});
-    card->AnswerTo("00B20604", "6A83");
-    card->seen.clear();
+    SwapTo(BasicData({{3, Chars("AAAA222233334444")},
+                      {4, Chars("BBBB222233334444")},
+                      {5, Chars("CCCC222233334444")},
+                      {7, Chars("DDDD222233334444")}}));
+    card().AnswerNext(0x6A83, {.ins = 0xB2, .p1 = 0x06});
     EXPECT_EQ(t.Call("ReadBasicData", MemberKind::Method), Value(0x6A83));
     EXPECT_EQ(t.ErrorInfo(), "Other Error! (6a83)");
     EXPECT_EQ(Slots(), (std::vector<std::string>{"AAAA222233334444", "BBBB222233334444", "CCCC222233334444", kZeros16,
                                                  kZeros16, kZeros16, kZeros16, kZeros16}));
     EXPECT_EQ(t.Get("AccountCount"), Value(1));
-    EXPECT_EQ(card->seen.size(), 7u);  // select, records 1 to 6; nothing after the failure
+    EXPECT_EQ(Sent().size(), 7u);  // select, records 1 to 6; nothing after the failure
 }
 
 TEST_F(ReadBasicDataTest, TwiceInARowGivesTheSameAndClearsAccountsThatWentAway) {
-    card->files["1001"] = BasicData({{3, Chars("1111222233334444")}, {10, Chars("7777666655554444")}});
+    SwapTo(BasicData({{3, Chars("1111222233334444")}, {10, Chars("7777666655554444")}}));
     ASSERT_EQ(engine().ReadBasicData(), 0);
     const auto first = Slots();
     ASSERT_EQ(engine().ReadBasicData(), 0);
     EXPECT_EQ(Slots(), first);
     EXPECT_EQ(t.Get("AccountCount"), Value(2));
-    card->files["1001"][10] = Record({Spaces(16)});
+    SwapTo(BasicData({{3, Chars("1111222233334444")}}));
     ASSERT_EQ(engine().ReadBasicData(), 0);
     EXPECT_EQ(Slots()[7], kZeros16);
     EXPECT_EQ(t.Get("AccountCount"), Value(1));
 }
 
 TEST_F(ReadBasicDataTest, RecordWithoutDataLeavesItsFieldAndIsNotAnError) {
-    card->files["1001"] = BasicData({{3, Chars("1111222233334444")}});
+    SwapTo(BasicData({{3, Chars("1111222233334444")}}));
     ASSERT_EQ(engine().ReadBasicData(), 0);
-    card->files["1001"][1] = {};
-    card->files["1001"][2] = {};
-    card->files["1001"][3] = {};
-    card->cardNumber = {};
+    SwapTo(BasicData({}, {{1, {}}, {2, {}}, {3, {}}}));
+    card().AnswerNextRaw({0x90, 0x00}, {.ins = 0xB0});  // READ BINARY without data
     ASSERT_EQ(engine().ReadBasicData(), 0);
     EXPECT_EQ(t.GetText("IssuerBankNo"), "00812345");
     EXPECT_EQ(t.GetText("CardRemark"), "52454D41524B" + std::string(48, '0'));
@@ -129,13 +126,13 @@ TEST_F(ReadBasicDataTest, RecordWithoutDataLeavesItsFieldAndIsNotAnError) {
 TEST_F(ReadBasicDataTest, ShortRecordsReadAsIfZeroBytesFollowed) {
     // Each short record follows a longer response whose bytes stay behind it
     // in the receive buffer; none of them may show.
-    card->files["1001"] = BasicData({{3, Chars("1111222233334444")}});
-    card->files["1001"][1] = Record({Chars("951")});
-    card->files["1001"][2] = Record({FromHex("ABCD")});
-    card->files["1001"][4] = Record({Chars("12")});
-    card->files["1001"][5] = {0x01};  // one data byte: the account field is all padding
-    card->files["1001"][6] = Record({Chars("0000")});  // '0' characters, then padding zero bytes
-    card->cardNumber = FromHex("CAFE");
+    SwapTo(BasicData({{3, Chars("1111222233334444")}},
+                     {{1, Record({Chars("951")})},
+                      {2, Record({Hex("ABCD")})},
+                      {4, Record({Chars("12")})},
+                      {5, {0x01}},                        // one data byte: the account field is all padding
+                      {6, Record({Chars("0000")})}}));  // '0' characters, then padding zero bytes
+    card().AnswerNextRaw({0xCA, 0xFE, 0x90, 0x00}, {.ins = 0xB0});  // a two-byte card number
     ASSERT_EQ(engine().ReadBasicData(), 0);
     EXPECT_EQ(t.GetText("IssuerBankNo"), "951");
     EXPECT_EQ(t.GetText("CardRemark"), "ABCD" + std::string(56, '0'));
@@ -148,17 +145,17 @@ TEST_F(ReadBasicDataTest, ShortRecordsReadAsIfZeroBytesFollowed) {
 
 TEST_F(ReadBasicDataTest, FieldsAreCodePageTextEndingAtTheFirstZeroByte) {
     // "台灣" in code page 950, then a zero byte and bytes after it.
-    card->files["1001"] = BasicData({{3, Concat({Chars("12"), ZeroBytes(1), Chars("9999999999999")})}});
-    card->files["1001"][1] = Record({FromHex("A578C657"), Chars("AB"), ZeroBytes(1), Chars("C")});
+    SwapTo(BasicData({{3, Concat({Chars("12"), ZeroBytes(1), Chars("9999999999999")})}},
+                     {{1, Record({Hex("A578C657"), Chars("AB"), ZeroBytes(1), Chars("C")})}}));
     ASSERT_EQ(engine().ReadBasicData(), 0);
     EXPECT_EQ(t.GetText("IssuerBankNo"), "台灣AB");
     EXPECT_EQ(Slots()[0], "12");
 }
 
 TEST_F(ReadBasicDataTest, FailingSelectStopsWithTheMappedCode) {
-    card->files["1001"] = BasicData({{3, Chars("1111222233334444")}});
+    SwapTo(BasicData({{3, Chars("1111222233334444")}}));
     ASSERT_EQ(engine().ReadBasicData(), 0);
-    t.card.Pull(kReader);
+    bench.Pull();
     EXPECT_EQ(engine().ReadBasicData(), code::kCardChanged);
     EXPECT_EQ(t.ErrorInfo(), "Card is Changed or Remove. (5035)");
     EXPECT_EQ(Slots()[0], kZeros16);
@@ -189,12 +186,15 @@ TEST(IsAccountPresent, OnlyOneKindThroughoutIsAbsent) {
 
 // ---- In-accounts ----
 
+// A card whose EF 1002 holds `records` (records of blanks elsewhere).
+std::string InAccounts(std::map<int, Bytes> records) {
+    std::string text;
+    for (int r = 1; r <= 8; ++r) text += RecordLine("1002", r, records.count(r) ? records[r] : Record({Spaces(8), Spaces(16)}));
+    return CardText(text);
+}
+
 class ReadAuthInTest : public ::testing::Test, public CardFixture {
 protected:
-    void SetUp() override {
-        InstallPlatformCodec();
-        for (int r = 1; r <= 8; ++r) card->files["1002"][r] = Record({Spaces(8), Spaces(16)});
-    }
     std::vector<std::string> Banks() {
         std::vector<std::string> out;
         for (const auto& s : engine().AuthInBankNo) out.push_back(s.Utf8());
@@ -208,21 +208,21 @@ protected:
 };
 
 TEST_F(ReadAuthInTest, InAccountsInRecordsOneAndFour) {
-    card->files["1002"][1] = Record({Chars("00400001"), Chars("1234567890123456")});
-    card->files["1002"][4] = Record({Chars("00800002"), Chars("6543210987654321")});
+    SwapTo(InAccounts({{1, Record({Chars("00400001"), Chars("1234567890123456")})},
+                       {4, Record({Chars("00800002"), Chars("6543210987654321")})}}));
     ASSERT_EQ(t.Call("ReadAuthInAcctNo", MemberKind::Method), Value(0));
     const std::string z8 = "00000000";
     EXPECT_EQ(Banks(), (std::vector<std::string>{"00400001", z8, z8, "00800002", z8, z8, z8, z8}));
     EXPECT_EQ(Accounts(), (std::vector<std::string>{"1234567890123456", kZeros16, kZeros16, "6543210987654321",
                                                     kZeros16, kZeros16, kZeros16, kZeros16}));
     EXPECT_EQ(t.Get("AuthInCount"), Value(2));
-    EXPECT_EQ(card->SeenHex().front(), "00A40200021002");
-    EXPECT_EQ(card->SeenHex().back(), "00B2080400");
-    EXPECT_EQ(card->seen.size(), 9u);
+    EXPECT_EQ(Sent().front(), "00A40200021002");
+    EXPECT_EQ(Sent().back(), "00B2080400");
+    EXPECT_EQ(Sent().size(), 9u);
 }
 
 TEST_F(ReadAuthInTest, AbsentAccountStoresNoBankNumber) {
-    card->files["1002"][2] = Record({Chars("00400001"), Chars("0000000000000000")});
+    SwapTo(InAccounts({{2, Record({Chars("00400001"), Chars("0000000000000000")})}}));
     ASSERT_EQ(engine().ReadAuthInAcctNo(), 0);
     EXPECT_EQ(Banks()[1], "00000000");
     EXPECT_EQ(Accounts()[1], kZeros16);
@@ -230,11 +230,13 @@ TEST_F(ReadAuthInTest, AbsentAccountStoresNoBankNumber) {
 }
 
 TEST_F(ReadAuthInTest, FailingRecordThreeKeepsSlotsReadAndTheCount) {
-    card->files["1002"][1] = Record({Chars("00400001"), Chars("1234567890123456")});
-    card->files["1002"][3] = Record({Chars("00400003"), Chars("3333333333333333")});
+    SwapTo(InAccounts({{1, Record({Chars("00400001"), Chars("1234567890123456")})},
+                       {3, Record({Chars("00400003"), Chars("3333333333333333")})}}));
     ASSERT_EQ(engine().ReadAuthInAcctNo(), 0);
-    card->files["1002"][2] = Record({Chars("00400002"), Chars("2222222222222222")});
-    card->AnswerTo("00B20304", "6A83");
+    SwapTo(InAccounts({{1, Record({Chars("00400001"), Chars("1234567890123456")})},
+                       {2, Record({Chars("00400002"), Chars("2222222222222222")})},
+                       {3, Record({Chars("00400003"), Chars("3333333333333333")})}}));
+    card().AnswerNext(0x6A83, {.ins = 0xB2, .p1 = 0x03});
     EXPECT_EQ(engine().ReadAuthInAcctNo(), 0x6A83);
     EXPECT_EQ(Accounts()[0], "1234567890123456");
     EXPECT_EQ(Accounts()[1], "2222222222222222");
@@ -244,8 +246,7 @@ TEST_F(ReadAuthInTest, FailingRecordThreeKeepsSlotsReadAndTheCount) {
 }
 
 TEST_F(ReadAuthInTest, ShortRecordCutsTheAccountAtTheData) {
-    card->files["1002"][1] = Record({Chars("00400001"), Chars("12345")});
-    card->files["1002"][2] = Record({Chars("004")});
+    SwapTo(InAccounts({{1, Record({Chars("00400001"), Chars("12345")})}, {2, Record({Chars("004")})}}));
     ASSERT_EQ(engine().ReadAuthInAcctNo(), 0);
     EXPECT_EQ(Banks()[0], "00400001");
     EXPECT_EQ(Accounts()[0], "12345");
@@ -255,11 +256,22 @@ TEST_F(ReadAuthInTest, ShortRecordCutsTheAccountAtTheData) {
 
 // ---- TAC log ----
 
+// A card whose TAC log holds `records`.
+std::string TacLog(std::map<int, Bytes> records) {
+    std::string text;
+    for (const auto& [r, bytes] : records) text += RecordLine("1080", r, bytes);
+    return CardText(text);
+}
+
+std::map<int, Bytes> EachRecordItsNumber() {
+    std::map<int, Bytes> records;
+    for (int r = 1; r <= 10; ++r) records[r] = Bytes(28, static_cast<std::uint8_t>(r));
+    return records;
+}
+
 class ReadTacLogTest : public ::testing::Test, public CardFixture {
 protected:
-    void SetUp() override {
-        for (int r = 1; r <= 10; ++r) card->files["1080"][r] = Bytes(28, static_cast<std::uint8_t>(r));
-    }
+    ReadTacLogTest() : CardFixture(TacLog(EachRecordItsNumber())) {}
 };
 
 TEST_F(ReadTacLogTest, UnverifiedHolderGets5033AndTheCardIsUntouched) {
@@ -274,8 +286,8 @@ TEST_F(ReadTacLogTest, TwentyEightByteRecordsGiveFiftySixDigitsEach) {
     t.process.PinVerified = true;
     ASSERT_EQ(engine().ReadTACLog(), 0);
     for (int k = 0; k < 10; ++k) EXPECT_EQ(engine().TACLog[k].Utf8(), ToHexText(Bytes(28, k + 1))) << k;
-    EXPECT_EQ(card->SeenHex().front(), "00A40200021080");
-    EXPECT_EQ(card->SeenHex().back(), "00B20A0400");
+    EXPECT_EQ(Sent().front(), "00A40200021080");
+    EXPECT_EQ(Sent().back(), "00B20A0400");
 }
 
 TEST_F(ReadTacLogTest, AnInquiryAloneOpensTheLog) {
@@ -286,9 +298,11 @@ TEST_F(ReadTacLogTest, AnInquiryAloneOpensTheLog) {
 TEST_F(ReadTacLogTest, EmptyRecordKeepsItsEntryAndFailureKeepsTheRest) {
     t.process.PinVerified = true;
     ASSERT_EQ(engine().ReadTACLog(), 0);
-    for (int r = 1; r <= 10; ++r) card->files["1080"][r] = Bytes(3, 0xA0);
-    card->files["1080"][2] = {};
-    card->AnswerTo("00B20504", "6A83");
+    std::map<int, Bytes> records;
+    for (int r = 1; r <= 10; ++r) records[r] = Bytes(3, 0xA0);
+    records[2] = {};
+    SwapTo(TacLog(records));
+    card().AnswerNext(0x6A83, {.ins = 0xB2, .p1 = 0x05});
     EXPECT_EQ(engine().ReadTACLog(), 0x6A83);
     EXPECT_EQ(engine().TACLog[0].Utf8(), "A0A0A0");
     EXPECT_EQ(engine().TACLog[1].Utf8(), ToHexText(Bytes(28, 2)));

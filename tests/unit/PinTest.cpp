@@ -9,6 +9,8 @@
 namespace kova::test {
 namespace {
 
+using fisc::ReaderAction;
+
 constexpr const char* kTodos0 = "Todos eCode Connectable 0";
 const std::string kSelectPinFile = "00A402000200C2";
 
@@ -34,10 +36,9 @@ TEST_F(PlainReaderPinTest, VerifyCarriesThePinBlock) {
         {"1234567890123456", "1234567890123456"},
     };
     for (const auto& c : cases) {
-        card->pinBlock = FromHex(c.block);
-        card->seen.clear();
+        SwapTo(CardText("", c.pin));
         EXPECT_EQ(Verify(c.pin), Value(0));
-        EXPECT_EQ(card->SeenHex(), (std::vector<std::string>{std::string("0020001008") + c.block}));
+        EXPECT_EQ(Sent(), (std::vector<std::string>{std::string("0020001008") + c.block}));
     }
     EXPECT_TRUE(t.process.PinVerified);
     EXPECT_EQ(t.ErrorInfo(), "Command successful. (0)");
@@ -88,7 +89,7 @@ TEST_F(PlainReaderPinTest, AFailedVerificationNeverClearsTheFlag) {
 }
 
 TEST_F(PlainReaderPinTest, ExchangeFailureIsMapped) {
-    t.card.Pull(kReader);
+    bench.Pull();
     EXPECT_EQ(Verify("1234"), Value(code::kCardChanged));
     EXPECT_FALSE(t.process.PinVerified);
 }
@@ -102,16 +103,16 @@ TEST_F(PlainReaderPinTest, TheCommandBufferHoldsNoPinAfterwards) {
 
 TEST_F(PlainReaderPinTest, ChangeWritesTheNewBlockAfterTheOldPinPassed) {
     EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("567890")}), Value(0));
-    EXPECT_EQ(card->SeenHex(), (std::vector<std::string>{kSelectPinFile, "0020001008" "1234FFFFFFFFFFFF",
-                                                         "00D2010408" "567890FFFFFFFFFF"}));
-    EXPECT_EQ(ToHexText(card->pinBlock), "567890FFFFFFFFFF");
+    EXPECT_EQ(Sent(), (std::vector<std::string>{kSelectPinFile, "0020001008" "1234FFFFFFFFFFFF",
+                                                "00D2010408" "567890FFFFFFFFFF"}));
+    EXPECT_EQ(PinBlock(), "567890FFFFFFFFFF");
     EXPECT_TRUE(t.process.PinVerified);
 }
 
 TEST_F(PlainReaderPinTest, ChangeWithAWrongOldPinWritesNothing) {
     EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("4321"), T("567890")}), Value(code::kPinError));
-    EXPECT_EQ(card->SeenHex(), (std::vector<std::string>{kSelectPinFile, "0020001008" "4321FFFFFFFFFFFF"}));
-    EXPECT_EQ(ToHexText(card->pinBlock), "1234FFFFFFFFFFFF");
+    EXPECT_EQ(Sent(), (std::vector<std::string>{kSelectPinFile, "0020001008" "4321FFFFFFFFFFFF"}));
+    EXPECT_EQ(PinBlock(), "1234FFFFFFFFFFFF");
     EXPECT_FALSE(t.process.PinVerified);
 }
 
@@ -127,9 +128,9 @@ TEST_F(PlainReaderPinTest, ChangeAfterAVerifyAnswered6602WritesNothing) {
 }
 
 TEST_F(PlainReaderPinTest, ChangeStopsWhenThePinFileCannotBeSelected) {
-    card->AnswerTo("00A40200", "6A82");
+    card().AnswerNext(0x6A82, {.ins = 0xA4, .p1 = 0x02});
     EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("5678")}), Value(0x6A82));
-    EXPECT_EQ(card->SeenHex(), (std::vector<std::string>{kSelectPinFile}));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{kSelectPinFile}));
 }
 
 // ---- Second-generation readers ----
@@ -137,7 +138,7 @@ TEST_F(PlainReaderPinTest, ChangeStopsWhenThePinFileCannotBeSelected) {
 class ReaderPinTest : public ::testing::Test {
 protected:
     static std::unique_ptr<CardFixture> At(const char* readerName, int type) {
-        auto f = std::make_unique<CardFixture>(readerName, true);
+        auto f = std::make_unique<CardFixture>(CardText("reader second-gen\n"), readerName);
         f->engine().ReaderType = type;
         return f;
     }
@@ -156,11 +157,11 @@ TEST_F(ReaderPinTest, TypeTwoChoosesTheKeypadCommandByExactReaderName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reader);
         auto f = At(c.reader, 2);
-        f->reader->user = {"1234"};
+        f->card().ReaderUser().Queue(ReaderAction::Confirm("1234"));
         EXPECT_EQ(f->t.Call("VerifyPIN", MemberKind::Method, {T("9876")}), Value(0));
-        EXPECT_EQ(f->reader->FromHostHex(), (std::vector<std::string>{c.command}));
+        EXPECT_EQ(f->Sent(), (std::vector<std::string>{c.command}));
         // The card saw the PIN typed on the reader, never the script's.
-        EXPECT_EQ(f->card->SeenHex(), (std::vector<std::string>{"0020001008" "1234FFFFFFFFFFFF"}));
+        EXPECT_EQ(f->ReaderSent(), (std::vector<std::string>{"0020001008" "1234FFFFFFFFFFFF"}));
         EXPECT_TRUE(f->t.process.PinVerified);
         const auto& run = f->t.dialogs.Runs().back();
         EXPECT_EQ(run.dialogClass, DialogClass::CTwoReaderShow);
@@ -172,14 +173,15 @@ TEST_F(ReaderPinTest, TypeTwoChoosesTheKeypadCommandByExactReaderName) {
 
 TEST_F(ReaderPinTest, TypeTwoAcceptsAnEmptyPinArgument) {
     auto f = At(kTodos0, 2);
-    f->reader->user = {"1234"};
+    f->card().ReaderUser().Queue(ReaderAction::Confirm("1234"));
     EXPECT_EQ(f->t.Call("VerifyPIN", MemberKind::Method, {T("")}), Value(0));
 }
 
 TEST_F(ReaderPinTest, TypeThreeSendsTheScriptsPinThroughTheReader) {
     auto f = At(kTodos0, 3);
     EXPECT_EQ(f->t.Call("VerifyPIN", MemberKind::Method, {T("1234")}), Value(0));
-    EXPECT_EQ(f->reader->FromHostHex(), (std::vector<std::string>{"0020001008" "1234FFFFFFFFFFFF"}));
+    EXPECT_EQ(f->Sent(), (std::vector<std::string>{"0020001008" "1234FFFFFFFFFFFF"}));
+    EXPECT_TRUE(f->ReaderSent().empty());
     EXPECT_EQ(f->t.dialogs.Runs().back().title, Ansi("密碼認證"));
     EXPECT_EQ(f->t.dialogs.Runs().back().texts.at(202), Ansi("並依照字幕顯示需要按讀卡機上"));
     EXPECT_TRUE(f->t.process.PinVerified);
@@ -206,12 +208,12 @@ TEST_F(ReaderPinTest, DialogOutcomesAreMappedAndOnlySuccessSetsTheFlag) {
             SCOPED_TRACE(c.name);
             auto f = At(kTodos0, 2);
             f->t.process.PinVerified = before;
-            f->reader->user = {c.typed};
+            f->card().ReaderUser().Queue(c.typed ? ReaderAction::Confirm(*c.typed) : ReaderAction::Cancel());
             f->t.dialogs.PlanNext(c.plan);
             EXPECT_EQ(f->t.Call("VerifyPIN", MemberKind::Method, {T("")}), Value(c.code));
             EXPECT_EQ(f->t.ErrorInfo(), c.text);
             EXPECT_EQ(f->t.process.PinVerified, before);
-            EXPECT_EQ(!f->reader->fromHost.empty(), c.anyTraffic);
+            EXPECT_EQ(!f->Sent().empty(), c.anyTraffic);
         }
     }
 }
@@ -220,8 +222,9 @@ TEST_F(ReaderPinTest, ChangeOnTypeThreeSendsBothBlocksThroughTheReader) {
     auto f = At(kTodos0, 3);
     EXPECT_EQ(f->t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("567890")}), Value(0));
     // The engine selects the PIN file; the reader carries VERIFY and the write.
-    EXPECT_EQ(f->card->SeenHex(), (std::vector<std::string>{kSelectPinFile, "0020001008" "1234FFFFFFFFFFFF",
-                                                            "00D2010408" "567890FFFFFFFFFF"}));
+    EXPECT_EQ(f->Sent(), (std::vector<std::string>{kSelectPinFile, "0020001008" "1234FFFFFFFFFFFF",
+                                                   "00D2010408" "567890FFFFFFFFFF"}));
+    EXPECT_TRUE(f->ReaderSent().empty());
     EXPECT_EQ(f->t.card.CallsOf("SCardTransmit")[1].arg1, 0u);  // the reader's exchange: protocol 0
     EXPECT_EQ(f->t.dialogs.Runs().back().title, Ansi("密碼變更"));
     EXPECT_EQ(f->t.dialogs.Runs().back().texts.at(202), Ansi("並依照字幕顯示需要按讀卡機上數字鍵輸入密碼並按"));
@@ -231,17 +234,16 @@ TEST_F(ReaderPinTest, ChangeOnTypeThreeSendsBothBlocksThroughTheReader) {
 TEST_F(ReaderPinTest, ChangeOnTypeThreeWithAWrongOldPinWritesNothing) {
     auto f = At(kTodos0, 3);
     EXPECT_EQ(f->t.Call("ChangePIN", MemberKind::Method, {T("4321"), T("567890")}), Value(code::kPinError));
-    EXPECT_EQ(f->card->SeenHex(), (std::vector<std::string>{kSelectPinFile, "0020001008" "4321FFFFFFFFFFFF"}));
+    EXPECT_EQ(f->Sent(), (std::vector<std::string>{kSelectPinFile, "0020001008" "4321FFFFFFFFFFFF"}));
     EXPECT_FALSE(f->t.process.PinVerified);
 }
 
 TEST_F(ReaderPinTest, ChangeOnTypeTwoLetsTheReaderCollectBothPins) {
     auto f = At("Todos eCode Connectable II 00 00", 2);
-    f->reader->user = {"1234", "2468"};
+    f->card().ReaderUser().Queue(ReaderAction::Confirm("1234", "2468"));
     EXPECT_EQ(f->t.Call("ChangePIN", MemberKind::Method, {T(""), T("")}), Value(0));
-    EXPECT_EQ(f->reader->FromHostHex(),
-              (std::vector<std::string>{kSelectPinFile, "0020001008F0F0F0F0F0F0F0F0"}));
-    EXPECT_EQ(ToHexText(f->card->pinBlock), "2468FFFFFFFFFFFF");
+    EXPECT_EQ(f->Sent(), (std::vector<std::string>{kSelectPinFile, "0020001008F0F0F0F0F0F0F0F0"}));
+    EXPECT_EQ(f->PinBlock(), "2468FFFFFFFFFFFF");
     EXPECT_EQ(f->t.dialogs.Runs().back().title, Ansi("密碼變更"));
     EXPECT_TRUE(f->t.process.PinVerified);
 }
@@ -250,7 +252,7 @@ TEST_F(ReaderPinTest, ChangeCancelledIs5036) {
     auto f = At(kTodos0, 3);
     f->t.dialogs.PlanNext({UserStep::Press(kCommandCancel)});
     EXPECT_EQ(f->t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("5678")}), Value(code::kUserCancel));
-    EXPECT_EQ(f->card->SeenHex(), (std::vector<std::string>{kSelectPinFile}));
+    EXPECT_EQ(f->Sent(), (std::vector<std::string>{kSelectPinFile}));
 }
 
 }  // namespace
@@ -280,7 +282,7 @@ TEST(PinSessionReopen, BeforeVersionFiveTheSessionIsRebuiltFirst) {
     EXPECT_EQ(f.t.card.Calls()[1].handle, oldContext);
     EXPECT_EQ(f.t.card.Calls()[2].arg1, scard::kScopeUser);
     EXPECT_NE(f.t.process.SCardContext, oldContext);
-    EXPECT_EQ(f.card->SeenHex().back(), "0020001008" "1234FFFFFFFFFFFF");
+    EXPECT_EQ(f.Sent().back(), "0020001008" "1234FFFFFFFFFFFF");
     EXPECT_TRUE(f.t.process.PinVerified);
 }
 

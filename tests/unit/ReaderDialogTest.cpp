@@ -15,19 +15,20 @@
 namespace kova::test {
 namespace {
 
+using fisc::ReaderAction;
+
 constexpr const char* kReaderII = "Todos eCode Connectable II 00 00";
+const std::string kSecondGenCard = CardText("reader second-gen\n");
 const std::string kVerify1234 = "0020001008" "1234FFFFFFFFFFFF";
-const std::string kTacHeader = "00E21080";
-// The card's answer to the TAC command: one byte, the 8-character sequence
-// number, two bytes, the 8-byte TAC.
+// An answer to the TAC command: one byte, the 8-character sequence number,
+// two bytes, the 8-byte TAC.
 const std::string kTacAnswer = "00" "3030303030303132" "0000" "1122334455667788" "9000";
 
 class ReaderDialogTest : public ::testing::Test, public CardFixture {
 protected:
-    ReaderDialogTest() : CardFixture(kReaderII, true) {}
+    ReaderDialogTest() : CardFixture(kSecondGenCard, kReaderII) {}
 
     ApduText Tac() { return card::TacCommand(2, "4142"); }
-    std::vector<std::string> CardSaw() { return card->SeenHex(); }
     CTWOREADERSHOW1 Show1(int type, const char* pin = "1234") {
         CTWOREADERSHOW1 d(t.card, engine().RecvBuffer);
         d.ReaderType = type;
@@ -47,7 +48,7 @@ protected:
 };
 
 TEST_F(ReaderDialogTest, WorkHappensOnTheThirdTimerMessageOfEitherTimer) {
-    card->AnswerTo(kTacHeader, kTacAnswer);
+    card().ReaderUser().Queue(ReaderAction::Confirm("1234"));
     CTWOREADERSHOW1 dialog = Show1(2);
     RecordingSurface surface;
     dialog.Ticks = 7;
@@ -56,14 +57,14 @@ TEST_F(ReaderDialogTest, WorkHappensOnTheThirdTimerMessageOfEitherTimer) {
     EXPECT_EQ(surface.timers, (std::map<int, std::uint32_t>{{1, 1000}, {2, 1000}}));
     dialog.OnTimer(2, surface);
     dialog.OnTimer(2, surface);
-    EXPECT_TRUE(reader->fromHost.empty());
+    EXPECT_TRUE(Sent().empty());
     EXPECT_FALSE(surface.ended);
     dialog.OnTimer(1, surface);
-    EXPECT_EQ(reader->FromHostHex(), (std::vector<std::string>{"00E210800241420" "0"}));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"00E210800241420" "0"}));
     EXPECT_EQ(surface.ended, 0x9000);
     EXPECT_EQ(dialog.Ticks, 3u);
     dialog.OnTimer(1, surface);  // a late timer message does nothing more
-    EXPECT_EQ(reader->fromHost.size(), 1u);
+    EXPECT_EQ(Sent().size(), 1u);
 }
 
 TEST_F(ReaderDialogTest, EnterAndEscapeBeforeTheThirdMessageEndWithOneAndTwo) {
@@ -72,11 +73,11 @@ TEST_F(ReaderDialogTest, EnterAndEscapeBeforeTheThirdMessageEndWithOneAndTwo) {
         t.dialogs.PlanNext({UserStep::TimerMessage(1), UserStep::TimerMessage(2), UserStep::Press(key)});
         EXPECT_EQ(t.dialogs.RunModal(dialog), key);
     }
-    EXPECT_TRUE(reader->fromHost.empty());
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(ReaderDialogTest, ExchangeUsesProtocolZeroAndAClearedBufferOf272) {
-    card->AnswerTo(kTacHeader, "AB9000");
+    card().AnswerNextRaw({0xAB, 0x90, 0x00}, {.ins = 0xE2});
     engine().RecvBuffer.fill(0xEE);
     CTWOREADERSHOW1 dialog = Show1(1);
     dialog.RecvLength = 5;
@@ -115,8 +116,8 @@ TEST_F(ReaderDialogTest, ARefusedAnswerLeavesNoLength) {
 }
 
 TEST_F(ReaderDialogTest, TacAnswerLandsInTheCallersBuffer) {
-    card->AnswerTo(kTacHeader, kTacAnswer);
-    reader->user = {"1234"};
+    card().AnswerNextRaw(Hex(kTacAnswer), {.ins = 0xE2});
+    card().ReaderUser().Queue(ReaderAction::Confirm("1234"));
     CTwoReaderShowN dialog = ShowN(2);
     ASSERT_EQ(t.dialogs.RunModal(dialog), 0x9000);
     EXPECT_EQ(ToHexText(std::span(engine().RecvBuffer.data(), dialog.RecvLength)), kTacAnswer);
@@ -126,8 +127,7 @@ struct SequenceCase {
     const char* name;
     bool detailed;  // CTwoReaderShowN, else CTWOREADERSHOW1
     int readerType;
-    std::deque<std::optional<std::string>> user;
-    bool confirmsTac;
+    std::vector<ReaderAction> user;  // what the reader's user does at each prompt
     std::int32_t result;
     std::vector<std::string> readerReceived;
 };
@@ -135,24 +135,24 @@ struct SequenceCase {
 TEST_F(ReaderDialogTest, CommandSequencesPerDialogAndReaderType) {
     const std::string tac = "00E2108002414200";
     const std::string keypad = "0020001008FFFFFFFFFFFFFFFF";
+    const auto confirm = ReaderAction::Confirm;
     const SequenceCase cases[] = {
-        {"1, type 2: the TAC command alone", false, 2, {}, true, 0x9000, {tac}},
-        {"1, type 3: VERIFY, then TAC", false, 3, {}, true, 0x9000, {kVerify1234, tac}},
-        {"1, other type: the prepared command", false, 1, {}, true, 0x9000, {tac}},
-        {"1, TAC refused on the reader", false, 2, {}, false, code::kConfirmTimeout, {tac}},
-        {"N, type 2: keypad PIN, then TAC", true, 2, {"1234"}, true, 0x9000, {keypad, tac}},
-        {"N, type 2: PIN cancelled on the reader", true, 2, {std::nullopt}, true, code::kConfirmTimeout, {keypad}},
-        {"N, type 2: wrong PIN typed", true, 2, {"9999"}, true, 0x6608, {keypad}},
-        {"N, type 3: VERIFY, then TAC", true, 3, {}, true, 0x9000, {kVerify1234, tac}},
-        {"N, type 3: TAC refused on the reader", true, 3, {}, false, code::kConfirmTimeout, {kVerify1234, tac}},
-        {"N, other type: the prepared command", true, 0, {}, true, 0x9000, {tac}},
+        {"1, type 2: the TAC command alone", false, 2, {confirm("1234", "")}, 0x9000, {tac}},
+        {"1, type 3: VERIFY, then TAC", false, 3, {confirm("", "")}, 0x9000, {kVerify1234, tac}},
+        {"1, other type: the prepared command", false, 1, {confirm("1234", "")}, 0x9000, {tac}},
+        {"1, TAC refused on the reader", false, 2, {ReaderAction::Cancel()}, code::kConfirmTimeout, {tac}},
+        {"N, type 2: keypad PIN, then TAC", true, 2, {confirm("1234", ""), confirm("", "")}, 0x9000, {keypad, tac}},
+        {"N, type 2: PIN cancelled on the reader", true, 2, {ReaderAction::Cancel()}, code::kConfirmTimeout, {keypad}},
+        {"N, type 2: wrong PIN typed", true, 2, {confirm("9999", "")}, 0x6608, {keypad}},
+        {"N, type 3: VERIFY, then TAC", true, 3, {confirm("", "")}, 0x9000, {kVerify1234, tac}},
+        {"N, type 3: TAC refused on the reader", true, 3, {ReaderAction::Cancel()}, code::kConfirmTimeout,
+         {kVerify1234, tac}},
+        {"N, other type: the prepared command", true, 0, {confirm("1234", "")}, 0x9000, {tac}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CardFixture f(kReaderII, true);
-        f.card->AnswerTo(kTacHeader, kTacAnswer);
-        f.reader->user = c.user;
-        f.reader->userConfirmsTac = c.confirmsTac;
+        CardFixture f(kSecondGenCard, kReaderII);
+        for (const auto& action : c.user) f.card().ReaderUser().Queue(action);
         std::int32_t result;
         if (c.detailed) {
             CTwoReaderShowN d(f.t.card, f.engine().RecvBuffer);
@@ -170,16 +170,16 @@ TEST_F(ReaderDialogTest, CommandSequencesPerDialogAndReaderType) {
             result = f.t.dialogs.RunModal(d);
         }
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(f.reader->FromHostHex(), c.readerReceived);
+        EXPECT_EQ(f.Sent(), c.readerReceived);
+        EXPECT_EQ(f.card().ReaderUser().Pending(), 0u);
         EXPECT_EQ(f.t.dialogs.Runs().back().timerMessages, 3);
     }
 }
 
 TEST_F(ReaderDialogTest, WrongPinOnTypeThreeStopsBeforeTheTacCommand) {
-    card->AnswerTo(kTacHeader, kTacAnswer);
     CTWOREADERSHOW1 dialog = Show1(3, "1111");
     EXPECT_EQ(t.dialogs.RunModal(dialog), 0x6608);
-    EXPECT_EQ(CardSaw(), (std::vector<std::string>{"0020001008" "1111FFFFFFFFFFFF"}));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"0020001008" "1111FFFFFFFFFFFF"}));
 }
 
 TEST_F(ReaderDialogTest, PinDialogPassesTheReadersTimeoutOnUnchanged) {
@@ -187,7 +187,7 @@ TEST_F(ReaderDialogTest, PinDialogPassesTheReadersTimeoutOnUnchanged) {
     dialog.ReaderType = 2;
     dialog.CardHandle = t.process.CardHandle;
     dialog.Command = card::KeypadVerify("Todos eCode Connectable 0");
-    reader->user = {std::nullopt};
+    card().ReaderUser().Queue(ReaderAction::Timeout());
     EXPECT_EQ(t.dialogs.RunModal(dialog), 0x69F0);
 }
 
@@ -197,7 +197,7 @@ TEST_F(ReaderDialogTest, PinDialogOnAnotherTypeSendsNothingAndWaitsToBeClosed) {
     dialog.CardHandle = t.process.CardHandle;
     t.dialogs.SetMaxSeconds(30);
     EXPECT_EQ(t.dialogs.RunModal(dialog), kCommandCancel);
-    EXPECT_TRUE(reader->fromHost.empty());
+    EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(t.dialogs.Runs().back().timerMessages, 60);
 }
 
@@ -212,8 +212,7 @@ TEST_F(ReaderDialogTest, PinDialogChangesOnlyAfterTheOldPinPassedAndWipesBoth) {
         {"4321", 0x6608, {"0020001008" "4321FFFFFFFFFFFF"}},
     };
     for (const auto& c : cases) {
-        CardFixture f(kReaderII, true);
-        f.card->verified = false;
+        CardFixture f(kSecondGenCard, kReaderII);
         CTwoReaderShow dialog(f.t.card);
         dialog.ReaderType = 3;
         dialog.CardHandle = f.t.process.CardHandle;
@@ -221,9 +220,9 @@ TEST_F(ReaderDialogTest, PinDialogChangesOnlyAfterTheOldPinPassedAndWipesBoth) {
         dialog.NewPIN = PinCharacters(Text::Ascii("567890"));
         dialog.ChangeFlag = 1;
         f.engine().Transmit("00", "A4", "02", "00", "02", "00C2", nullptr);
-        f.card->seen.clear();
+        f.card().ClearLog();
         EXPECT_EQ(f.t.dialogs.RunModal(dialog), c.result);
-        EXPECT_EQ(f.card->SeenHex(), c.cardSaw);
+        EXPECT_EQ(f.Sent(), c.cardSaw);
         EXPECT_EQ(dialog.PIN.size(), 0u);
         EXPECT_EQ(dialog.NewPIN.size(), 0u);
     }
