@@ -4,6 +4,7 @@
 // the card's log and the layer's call record cleared.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,16 @@ inline std::string RecordLine(const char* file, int record, const Bytes& bytes) 
 }
 
 // The card the fixture starts with: the card number 01 02 ... 10, PIN 1234.
-inline std::string CardText(const std::string& extra = "", const std::string& pin = "1234") {
-    return "card-number 0102030405060708090A0B0C0D0E0F10\n"
+inline std::string CardText(const std::string& extra = "", const std::string& pin = "1234",
+                            const std::string& cardNumber = "0102030405060708090A0B0C0D0E0F10") {
+    return "card-number " + cardNumber + "\n"
            "card-key 2B7E151628AED2A6ABF7158809CF4F3C\n"
            "pin " + pin + "\n" + extra;
+}
+
+// The FISC card model of `description`, for tests with readers of their own.
+inline std::shared_ptr<fisc::FiscCard> ModelCard(const std::string& description = CardText()) {
+    return std::make_shared<fisc::FiscCard>(bench::DescribedCard(description));
 }
 
 struct CardFixture {

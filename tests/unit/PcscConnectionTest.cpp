@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ResultCodes.h"
-#include "tests/unit/ScriptedCard.h"
-#include "tests/unit/TestEngine.h"
+#include "tests/unit/CardFixture.h"
 
 namespace kova {
 namespace {
@@ -21,8 +20,8 @@ struct Rig {
         t.engine.ConnectDriver();
         t.Put("ReaderName", T(kReader));
     }
-    std::shared_ptr<test::ScriptedCard> InsertCard(std::uint8_t numberByte = 0x11) {
-        auto card = std::make_shared<test::ScriptedCard>(Bytes(16, numberByte));
+    std::shared_ptr<fisc::FiscCard> InsertCard(std::uint8_t numberByte = 0x11) {
+        auto card = test::ModelCard(test::CardText("", "1234", fisc::ToHex(Bytes(16, numberByte))));
         t.card.Insert(kReader, card);
         return card;
     }
@@ -65,7 +64,8 @@ TEST_F(Connection, ConnectsResetsTakesTheCardAndSelectsFisc) {
     EXPECT_EQ(calls[1].result, 0);
     EXPECT_EQ(calls[3].result, scard::kInvalidHandle);  // the handle is closed already
     EXPECT_EQ(calls[6].handle, t.process.CardHandle);
-    EXPECT_EQ(card->Received(), std::vector<Bytes>{kSelectFisc});
+    ASSERT_EQ(card->Log().size(), 1u);
+    EXPECT_EQ(card->Log()[0].command, kSelectFisc);
 }
 
 TEST_F(Connection, ConnectCardFailures) {
@@ -93,7 +93,7 @@ TEST_F(Connection, ConnectCardFailures) {
              c.t.engine.DisconnectDriver();
          },
          scard::kInvalidHandle, "The supplied handle was invalid. (80100003)"},
-        {"SELECT refused", [](Rig& c) { c.InsertCard()->AnswerNext({0x6A, 0x82}); }, 0x6A82,
+        {"SELECT refused", [](Rig& c) { c.InsertCard()->AnswerNextRaw({0x6A, 0x82}); }, 0x6A82,
          "Other Error! (6a82)"},
     };
     for (const auto& c : cases) {
@@ -169,11 +169,11 @@ TEST_F(Connection, CheckCardChangeOnShortOrRefusedAnswers) {
     auto card = InsertCard(0x12);
     ASSERT_EQ(t.engine.ConnectCard(), 0);
     t.engine.CardChange = true;
-    card->AnswerNext({0x6A, 0x82});
+    card->AnswerNextRaw({0x6A, 0x82});
     EXPECT_EQ(t.engine.CheckCardChange(), 0x6A82);
     EXPECT_TRUE(t.engine.CardChange);
 
-    card->AnswerNext({0x90, 0x00});  // no data at all
+    card->AnswerNextRaw({0x90, 0x00});  // no data at all
     EXPECT_EQ(t.engine.CheckCardChange(), 0);
     EXPECT_FALSE(t.engine.CardChange);
     EXPECT_EQ(t.GetText("CardNo"), "");
@@ -185,7 +185,7 @@ TEST_F(Connection, CheckCardChangeReadsOnlyTheBytesTheCardSent) {
     auto card = InsertCard(0x12);
     ASSERT_EQ(t.engine.ConnectCard(), 0);
     ASSERT_EQ(t.engine.CheckCardChange(), 0);  // sixteen 0x12 bytes
-    card->AnswerNext({0x01, 0x02, 0x03, 0x04, 0x90, 0x00});
+    card->AnswerNextRaw({0x01, 0x02, 0x03, 0x04, 0x90, 0x00});
     t.process.CardNo = Text::Ascii("");
     EXPECT_EQ(t.engine.CheckCardChange(), 0);
     EXPECT_EQ(t.GetText("CardNo"), "01020304000000000000000000000000");

@@ -3,8 +3,7 @@
 
 #include "engine/ResultCodes.h"
 #include "platform/linux/IconvCodec.h"
-#include "tests/unit/ScriptedCard.h"
-#include "tests/unit/TestEngine.h"
+#include "tests/unit/CardFixture.h"
 
 namespace kova {
 namespace {
@@ -143,7 +142,7 @@ TEST_F(Readers, CheckCardInsertReportsPresence) {
     t.Put("ReaderName", T("Reader 0"));
     EXPECT_EQ(t.engine.CheckCardInsert(), 0);
     EXPECT_EQ(t.GetText("ReaderInsert"), "N");
-    t.card.Insert("Reader 0", std::make_shared<test::ScriptedCard>());
+    t.card.Insert("Reader 0", test::ModelCard());
     EXPECT_EQ(t.engine.CheckCardInsert(), 0);
     EXPECT_EQ(t.GetText("ReaderInsert"), "Y");
     EXPECT_EQ(t.ErrorInfo(), "Command successful. (0)");
@@ -157,7 +156,7 @@ TEST_F(Readers, CheckCardInsertReportsPresence) {
 
 TEST_F(Readers, CheckCardInsertFailuresKeepReaderInsert) {
     AddReaders(1);
-    t.card.Insert("Reader 0", std::make_shared<test::ScriptedCard>());
+    t.card.Insert("Reader 0", test::ModelCard());
     t.Put("ReaderName", T("Reader 0"));
     ASSERT_EQ(t.engine.CheckCardInsert(), 0);
 

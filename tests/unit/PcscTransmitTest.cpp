@@ -4,8 +4,7 @@
 
 #include "engine/ResultCodes.h"
 #include "pcsc/Transmit.h"
-#include "tests/unit/ScriptedCard.h"
-#include "tests/unit/TestEngine.h"
+#include "tests/unit/CardFixture.h"
 
 namespace kova {
 namespace {
@@ -25,7 +24,7 @@ struct Exchange : ::testing::Test {
     }
     Bytes Response() const { return Bytes(t.engine.RecvBuffer.begin(), t.engine.RecvBuffer.begin() + t.engine.RecvLength); }
 
-    std::shared_ptr<test::ScriptedCard> card = std::make_shared<test::ScriptedCard>();
+    std::shared_ptr<fisc::FiscCard> card = test::ModelCard();
     test::TestEngine t;
 };
 
@@ -124,7 +123,7 @@ TEST_F(Exchange, StatusWordsBecomeResultCodesAndShSW12) {
         {{0x12, 0x66, 0x02}, 0, "6602", nullptr},
     };
     for (const auto& c : cases) {
-        card->AnswerNext(c.response);
+        card->AnswerNextRaw(c.response);
         WriteErrorText(t.process, "untouched");
         EXPECT_EQ(t.engine.Transmit("00", "B2", "01", "0C", nullptr, nullptr, "00"), c.result) << c.sw;
         EXPECT_EQ(t.GetText("shSW12"), c.sw);
@@ -134,7 +133,7 @@ TEST_F(Exchange, StatusWordsBecomeResultCodesAndShSW12) {
 }
 
 TEST_F(Exchange, AFailedExchangeReturnsTheRawCodeAndTouchesNothing) {
-    card->AnswerNext({0x6A, 0x82});
+    card->AnswerNextRaw({0x6A, 0x82});
     t.engine.Transmit("00", "B2", "01", "0C", nullptr, nullptr, "00");
     for (std::int32_t failure : {scard::kRemovedCard, scard::kResetCardWarning, scard::kInvalidHandleWin32}) {
         t.card.FailNext("SCardTransmit", failure);
@@ -149,10 +148,10 @@ TEST_F(Exchange, AFailedExchangeReturnsTheRawCodeAndTouchesNothing) {
 
 TEST_F(Exchange, AResponseWithoutAStatusWordIsACommunicationError) {
     constexpr std::int32_t kCommDataLost = static_cast<std::int32_t>(0x8010002Fu);
-    card->AnswerNext({0x6A, 0x82});
+    card->AnswerNextRaw({0x6A, 0x82});
     t.engine.Transmit("00", "B2", "01", "0C", nullptr, nullptr, "00");
     for (const Bytes& response : {Bytes{}, Bytes{0x66}}) {
-        card->AnswerNext(response);
+        card->AnswerNextRaw(response);
         WriteErrorText(t.process, "untouched");
         EXPECT_EQ(t.engine.Transmit("00", "B2", "01", "0C", nullptr, nullptr, "00"), kCommDataLost);
         EXPECT_EQ(t.GetText("shSW12"), "6A82");
@@ -167,7 +166,7 @@ TEST_F(Exchange, AResponseWithoutAStatusWordIsACommunicationError) {
 TEST_F(Exchange, ResponsesUpTo272BytesFit) {
     Bytes full(270, 0x5A);
     full.insert(full.end(), {0x90, 0x00});
-    card->AnswerNext(full);
+    card->AnswerNextRaw(full);
     EXPECT_EQ(t.engine.Transmit("00", "B2", "01", "0C", nullptr, nullptr, "00"), 0);
     EXPECT_EQ(Response(), full);
 
@@ -179,7 +178,7 @@ TEST_F(Exchange, ResponsesUpTo272BytesFit) {
     // Refused: nothing of it, nor of the answer before, is left to read.
     Bytes over(271, 0x5A);
     over.insert(over.end(), {0x90, 0x00});
-    card->AnswerNext(over);
+    card->AnswerNextRaw(over);
     EXPECT_EQ(t.engine.Transmit("00", "B2", "01", "0C", nullptr, nullptr, "00"), scard::kInsufficientBuffer);
     EXPECT_EQ(t.engine.RecvLength, 0u);
     EXPECT_FALSE(card::LastResponse(t.engine));
@@ -225,7 +224,7 @@ private:
 TEST(ExchangeOverAnOverlongReader, NeverReadsPastTheBuffers) {
     InMemoryCardLayer inner;
     inner.AddReader(kReader);
-    inner.Insert(kReader, std::make_shared<test::ScriptedCard>());
+    inner.Insert(kReader, test::ModelCard());
     OverlongReader reader(inner);
     ScriptedDialogLayer dialogs;
     ProcessState process;
