@@ -315,25 +315,22 @@ TEST_F(ReadTacLogTest, EmptyRecordKeepsItsEntryAndFailureKeepsTheRest) {
 TEST(ReadingAnswers, OnlyTheStatusWordDecides) {
     InstallPlatformCodec();
     {
-        CardFixture f;
-        f.card->files["1001"] = BasicData({{3, Chars("1111222233334444")}});
-        f.card->AnswerTo("00B20304", "6602" "39393939383838383737373736363636" "6A83");
+        CardFixture f(BasicData({{3, Chars("1111222233334444")}}));
+        f.card().AnswerNextRaw(Hex("6602" "39393939383838383737373736363636" "6A83"), {.ins = 0xB2, .p1 = 0x03});
         EXPECT_EQ(f.engine().ReadBasicData(), 0x6A83);
         EXPECT_EQ(f.engine().AccountNoSlot[0].Utf8(), kZeros16);
         EXPECT_EQ(f.t.Get("AccountCount"), Value(0));
     }
     {
-        CardFixture f;
+        CardFixture f(TacLog({{1, Bytes(28, 0x01)}}));
         f.t.process.PinVerified = true;
-        f.card->files["1080"][1] = Bytes(28, 0x01);
-        f.card->AnswerTo("00B20104", "6602ABABABAB" "6A83");
+        f.card().AnswerNextRaw(Hex("6602ABABABAB" "6A83"), {.ins = 0xB2, .p1 = 0x01});
         EXPECT_EQ(f.engine().ReadTACLog(), 0x6A83);
         EXPECT_TRUE(f.engine().TACLog[0].IsNull());
     }
     {
-        CardFixture f;
-        f.card->files["1001"] = BasicData({});
-        f.card->AnswerTo("00B20304", "0310" "39393939383838383737373736363636" "6602");
+        CardFixture f(BasicData({}));
+        f.card().AnswerNextRaw(Hex("0310" "39393939383838383737373736363636" "6602"), {.ins = 0xB2, .p1 = 0x03});
         EXPECT_EQ(f.engine().ReadBasicData(), 0);
         EXPECT_EQ(f.engine().AccountNoSlot[0].Utf8(), "9999888877776666");
         EXPECT_EQ(f.t.Get("AccountCount"), Value(1));

@@ -119,11 +119,11 @@ TEST_F(PlainReaderPinTest, ChangeWithAWrongOldPinWritesNothing) {
 // Only 90 00 verifies: a 66 02 status to VERIFY is refused with its own code
 // and no new PIN is written.
 TEST_F(PlainReaderPinTest, ChangeAfterAVerifyAnswered6602WritesNothing) {
-    card->AnswerTo("00200010", "6602");
+    card().AnswerNext(0x6602, {.ins = 0x20});
     EXPECT_EQ(t.Call("ChangePIN", MemberKind::Method, {T("1234"), T("567890")}), Value(0x6602));
     EXPECT_EQ(t.ErrorInfo(), "Other Error! (6602)");
-    EXPECT_EQ(card->SeenHex(), (std::vector<std::string>{kSelectPinFile, "0020001008" "1234FFFFFFFFFFFF"}));
-    EXPECT_EQ(ToHexText(card->pinBlock), "1234FFFFFFFFFFFF");
+    EXPECT_EQ(Sent(), (std::vector<std::string>{kSelectPinFile, "0020001008" "1234FFFFFFFFFFFF"}));
+    EXPECT_EQ(PinBlock(), "1234FFFFFFFFFFFF");
     EXPECT_FALSE(t.process.PinVerified);
 }
 

@@ -105,10 +105,11 @@ TEST_F(ReaderDialogTest, ARefusedAnswerLeavesNoLength) {
         {"273 bytes", std::string(2 * 271, 'A') + "9000", static_cast<std::int32_t>(0x80100008u)},
     };
     for (const auto& c : cases) {
-        card->AnswerTo(kTacHeader, c.answer);
+        card().AnswerNextRaw(Hex(c.answer), {.ins = 0xE2});
         CTWOREADERSHOW1 one = Show1(1);
         EXPECT_EQ(t.dialogs.RunModal(one), c.result) << c.what;
         EXPECT_EQ(one.RecvLength, 0u) << c.what;
+        card().AnswerNextRaw(Hex(c.answer), {.ins = 0xE2});
         CTwoReaderShowN detailed = ShowN(3);
         EXPECT_EQ(t.dialogs.RunModal(detailed), c.result) << c.what;
         EXPECT_EQ(detailed.RecvLength, 0u) << c.what;
