@@ -17,4 +17,10 @@ std::vector<Bytes> Bench::Commands() {
 
 std::string CardFile(const std::string& name) { return std::string(KOVA_FISC_CARDS_DIR) + "/" + name; }
 
+std::string CardText(const std::string& extra, const std::string& pin, const std::string& cardNumber) {
+    return "card-number " + cardNumber + "\n"
+           "card-key 2B7E151628AED2A6ABF7158809CF4F3C\n"
+           "pin " + pin + "\n" + extra;
+}
+
 }  // namespace kova::bench

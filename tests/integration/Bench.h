@@ -81,5 +81,9 @@ inline std::string BenchName(const ::testing::TestParamInfo<BenchKind>& info) { 
 
 // The card description files of the sample cards.
 std::string CardFile(const std::string& name);
+// The text of a card description for a test card: the card number, a card
+// key and the PIN, then `extra` lines.
+std::string CardText(const std::string& extra = "", const std::string& pin = "1234",
+                     const std::string& cardNumber = "0102030405060708090A0B0C0D0E0F10");
 
 }  // namespace kova::bench

@@ -74,7 +74,7 @@ TEST_F(Emulator, ADroppedContactFailsTheExchangeAndTheCardComesBack) {
 
 TEST_F(Emulator, RefusesWhatWouldHangTheReaderOrMeansNothing) {
     for (const char* line : {"raw", "raw 9", "raw zz", "fail sometimes", "swap /no/such.card", "no-such-command"})
-        EXPECT_EQ(bench.TryControl(line).rfind("ERR", 0), 0u) << line;
+        EXPECT_EQ(bench.Steer(line).rfind("ERR", 0), 0u) << line;
     // Nothing of it stuck: the card answers as before.
     Connect(bench.CardReader());
     EXPECT_EQ(Send({0x00, 0xB0, 0x00, 0x00, 0x10}).size(), 18u);

@@ -6,26 +6,22 @@
 #include "tools/fisc-card/Steering.h"
 
 namespace kova::bench {
-namespace {
-
-fisc::CardDescription Load(const std::string& file) {
-    fisc::DescriptionResult r = fisc::LoadCardDescription(file);
-    if (!r.card) throw std::runtime_error(r.ErrorText(file));
-    return std::move(*r.card);
-}
-
-}  // namespace
-
 fisc::CardDescription DescribedCard(const std::string& description) {
     fisc::DescriptionResult r = fisc::ParseCardDescription(description);
     if (!r.card) throw std::invalid_argument(r.ErrorText("card"));
     return std::move(*r.card);
 }
 
+fisc::CardDescription LoadedCard(const std::string& file) {
+    fisc::DescriptionResult r = fisc::LoadCardDescription(file);
+    if (!r.card) throw std::runtime_error(r.ErrorText(file));
+    return std::move(*r.card);
+}
+
 InMemoryBench::InMemoryBench(InMemoryCardLayer& layer)
     : layer_(layer),
-      card_(std::make_shared<fisc::FiscCard>(Load(CardFile("normal.card")))),
-      secondGen_(std::make_shared<fisc::FiscCard>(Load(CardFile("second-gen.card")))) {
+      card_(std::make_shared<fisc::FiscCard>(LoadedCard(CardFile("normal.card")))),
+      secondGen_(std::make_shared<fisc::FiscCard>(LoadedCard(CardFile("second-gen.card")))) {
     PutReaders(kPlain);
 }
 
@@ -49,7 +45,7 @@ bool InMemoryBench::NameCardReader(const std::string& name) {
 
 void InMemoryBench::Reset() {
     if (cardReader_ != kPlain) PutReaders(kPlain);
-    card_->Replace(Load(CardFile("normal.card")));
+    card_->Replace(LoadedCard(CardFile("normal.card")));
     card_->ClearLog();
     layer_.Insert(cardReader_, card_);
 }
@@ -60,7 +56,7 @@ void InMemoryBench::Replace(fisc::CardDescription card) {
     layer_.Insert(cardReader_, card_);
 }
 
-void InMemoryBench::Swap(const std::string& cardFile) { Replace(Load(cardFile)); }
+void InMemoryBench::Swap(const std::string& cardFile) { Replace(LoadedCard(cardFile)); }
 void InMemoryBench::SwapDescription(const std::string& description) { Replace(DescribedCard(description)); }
 
 std::string InMemoryBench::Steer(const std::string& line) { return fisc::Steer(*card_, line); }

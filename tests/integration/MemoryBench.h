@@ -17,6 +17,8 @@ namespace kova::bench {
 // The card that a card description's text describes; throws with the
 // parser's errors when the text describes none.
 fisc::CardDescription DescribedCard(const std::string& description);
+// The same from a card description file.
+fisc::CardDescription LoadedCard(const std::string& file);
 
 class InMemoryBench final : public Bench {
 public:

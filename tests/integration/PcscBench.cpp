@@ -63,12 +63,6 @@ public:
     std::string ControlSecondGen(const std::string& line) override {
         return Ctl(Value("KOVA_BENCH_SECOND_GEN_CONTROL"), line);
     }
-    std::string TryControl(const std::string& line) override {
-        std::string error;
-        const auto reply = emulator::SendControl(Value("KOVA_BENCH_PLAIN_CONTROL"), line, &error);
-        if (!reply) throw std::runtime_error("emulator: " + error);
-        return *reply;
-    }
 
     std::vector<std::string> Readers() const override {
         return {Value("KOVA_BENCH_PLAIN_READER"), Value("KOVA_BENCH_PLAIN_EMPTY_READER"),
@@ -112,12 +106,12 @@ public:
         files_.push_back(file);
         Swap(file.string());
     }
+    // The emulator's control channel also takes its own commands (pull,
+    // swap, fail, wire...); a reply that never came is an ERR too.
     std::string Steer(const std::string& line) override {
-        try {
-            return TryControl(line);
-        } catch (const std::exception& e) {
-            return std::string("ERR ") + e.what();
-        }
+        std::string error;
+        const auto reply = emulator::SendControl(Value("KOVA_BENCH_PLAIN_CONTROL"), line, &error);
+        return reply ? *reply : "ERR emulator: " + error;
     }
     void AnswerNextStatus(std::uint16_t sw) override {
         Control("answer-next " + fisc::ToHex(Bytes{static_cast<std::uint8_t>(sw >> 8), static_cast<std::uint8_t>(sw)}));

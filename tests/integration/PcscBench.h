@@ -17,8 +17,6 @@ public:
     // The reader with the second-generation card and its emulator.
     virtual std::string SecondGenReader() const = 0;
     virtual std::string ControlSecondGen(const std::string& line) = 0;
-    // A command to an emulator that may refuse: its whole reply.
-    virtual std::string TryControl(const std::string& line) = 0;
     // Returns once pcscd shows CardReader with (or without) its card.
     virtual void WaitForCard(bool present) = 0;
 };

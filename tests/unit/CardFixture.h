@@ -40,13 +40,7 @@ inline std::string RecordLine(const char* file, int record, const Bytes& bytes) 
            (bytes.empty() ? std::string("none") : fisc::ToHex(bytes)) + "\n";
 }
 
-// The card the fixture starts with: the card number 01 02 ... 10, PIN 1234.
-inline std::string CardText(const std::string& extra = "", const std::string& pin = "1234",
-                            const std::string& cardNumber = "0102030405060708090A0B0C0D0E0F10") {
-    return "card-number " + cardNumber + "\n"
-           "card-key 2B7E151628AED2A6ABF7158809CF4F3C\n"
-           "pin " + pin + "\n" + extra;
-}
+using bench::CardText;
 
 // The FISC card model of `description`, for tests with readers of their own.
 inline std::shared_ptr<fisc::FiscCard> ModelCard(const std::string& description = CardText()) {

@@ -24,10 +24,7 @@ const char* kTodos0 = "Todos eCode Connectable 0";
 
 // The card the scenarios start from; each adds or overrides lines.
 std::string CardText(const std::string& extra, const std::string& pin = "1234") {
-    return "card-number 4D415354455230303030303030303031\n"
-           "card-key 2B7E151628AED2A6ABF7158809CF4F3C\n"
-           "issuer-bank 00500000\n"
-           "pin " + pin + "\n" + extra;
+    return bench::CardText("issuer-bank 00500000\n" + extra, pin, "4D415354455230303030303030303031");
 }
 
 std::string SecondGen(const std::string& extra = "") { return CardText("reader second-gen\n" + extra); }

@@ -6,15 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "tests/integration/MemoryBench.h"
 #include "tools/fisc-card/FiscCard.h"
 
 namespace kova::fisc::test {
 
-inline CardDescription SampleCard(const std::string& name) {
-    DescriptionResult r = LoadCardDescription(std::string(KOVA_FISC_CARDS_DIR) + "/" + name);
-    if (!r.card) throw std::runtime_error(r.ErrorText(name));
-    return *r.card;
-}
+inline CardDescription SampleCard(const std::string& name) { return bench::LoadedCard(bench::CardFile(name)); }
 
 // Sends the APDU written in hex (blanks allowed) and gives the answer as
 // spaced hex, e.g. "01 08 30 30 90 00".
