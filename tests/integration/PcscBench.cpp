@@ -79,8 +79,7 @@ public:
         if (!in) WaitForCard(false);  // an earlier pull pcscd may not have seen yet
         if (in && !normal) Pull();
         if (!in || !normal) Control("swap " + CardFile("normal.card"));
-        for (const char* line : {"restore", "clear-answers", "user clear", "clear-log", "wire clear", "fail none",
-                                 "raw clear"})
+        for (const char* line : {"restore", "clear-answers", "user clear", "clear-log", "wire clear", "fail none"})
             Control(line);
         WaitForCard(true);
     }

@@ -124,15 +124,14 @@ TEST_F(Link, FramesCommandsAndAnswersWithABigEndianLength) {
     EXPECT_EQ(card.commands, std::vector<Bytes>{command});
 }
 
-TEST_F(Link, ARawAnswerStandsInForTheCardOnce) {
-    link.AnswerNextRaw({0x66});
+// Odd answers are the card model's (its forced raw answers); the link
+// frames whatever the card gives, one byte included.
+TEST_F(Link, AOneByteAnswerIsFramedAsItIs) {
+    card.answer = {0x66};
     vpcd.Send({0x00, 0xB0, 0x00, 0x00, 0x10});
     ASSERT_TRUE(link.ServeOne(card));
     EXPECT_EQ(vpcd.Received(), (Bytes{0x00, 0x01, 0x66}));
-    EXPECT_TRUE(card.commands.empty());
-    vpcd.Send({0x00, 0xB0, 0x00, 0x00, 0x10});
-    ASSERT_TRUE(link.ServeOne(card));
-    EXPECT_EQ(vpcd.Received(), (Bytes{0x00, 0x02, 0x90, 0x00}));
+    EXPECT_EQ(card.commands, (std::vector<Bytes>{{0x00, 0xB0, 0x00, 0x00, 0x10}}));
 }
 
 TEST_F(Link, AFailureClosesTheConnectionInsteadOfAnswering) {

@@ -99,19 +99,6 @@ std::string Emulator::Fail(const std::string& mode) {
     return "OK";
 }
 
-std::string Emulator::Raw(const std::string& hex) {
-    if (hex == "clear") {
-        link_.ClearRaw();
-        return "OK";
-    }
-    const std::optional<Bytes> bytes = fisc::ParseHex(hex);
-    if (!bytes) return "ERR raw takes hex bytes";
-    // vpcd waits for ever on an empty answer, and pcscd with it.
-    if (bytes->empty()) return "ERR an empty answer would hang vpcd";
-    link_.AnswerNextRaw(*bytes);
-    return "OK";
-}
-
 std::string Emulator::Status() const {
     std::ostringstream out;
     out << "OK\ninserted " << (link_.Connected() ? "yes" : "no") << "\nseen "
@@ -147,11 +134,6 @@ std::string Emulator::Command(const std::string& line) {
         return Swap(w[1], w.size() == 3 ? std::atoi(w[2].c_str()) : options_.reinsertGapMs);
     }
     if (verb == "fail") return w.size() == 2 ? Fail(w[1]) : "ERR fail close|drop|none";
-    if (verb == "raw") {
-        std::string hex;
-        for (std::size_t i = 1; i < w.size(); ++i) hex += w[i];
-        return Raw(hex);
-    }
     if (verb == "status") return Status();
     if (verb == "wire") return Wire(w.size() > 1 ? w[1] : "");
     if (verb == "quit") {

@@ -45,7 +45,6 @@ public:
 private:
     std::string Swap(const std::string& file, int gapMs);
     std::string Fail(const std::string& mode);
-    std::string Raw(const std::string& hex);
     std::string Status() const;
     std::string Wire(const std::string& arg);
     void Record(const Bytes& command, const std::optional<Bytes>& answer);

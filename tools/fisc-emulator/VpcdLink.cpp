@@ -123,9 +123,6 @@ bool VpcdLink::ServeOne(SimCard& card) {
     std::optional<Bytes> answer;
     if (failNext_ == Failure::Close) {
         failNext_ = Failure::None;
-    } else if (rawNext_) {
-        answer = std::move(*rawNext_);
-        rawNext_.reset();
     } else {
         answer = card.Exchange(message);
     }

@@ -51,10 +51,6 @@ public:
 
     // The next command APDU gets `failure` instead of the card.
     void FailNext(Failure failure) { failNext_ = failure; }
-    // The next command APDU is answered with exactly these bytes (any
-    // length, even none) instead of the card's answer.
-    void AnswerNextRaw(Bytes response) { rawNext_ = std::move(response); }
-    void ClearRaw() { rawNext_.reset(); }
     // Called with every command that reached the link and what was sent
     // back (nullopt: no answer, the connection was closed).
     void SetObserver(std::function<void(const Bytes&, const std::optional<Bytes>&)> observer) {
@@ -69,7 +65,6 @@ private:
     int fd_ = -1;
     bool seen_ = false;
     Failure failNext_ = Failure::None;
-    std::optional<Bytes> rawNext_;
     std::function<void(const Bytes&, const std::optional<Bytes>&)> observer_;
 };
 

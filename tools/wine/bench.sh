@@ -200,7 +200,7 @@ reset_card() {
     if [[ "$status" != *"inserted yes"* || "$status" != *"card $card"* ]]; then
         ctl swap "$card"
     fi
-    for line in restore clear-answers "user clear" clear-log "wire clear" "fail none" "raw clear"; do
+    for line in restore clear-answers "user clear" clear-log "wire clear" "fail none"; do
         # shellcheck disable=SC2086
         ctl $line
     done
