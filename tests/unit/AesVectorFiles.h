@@ -6,23 +6,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "tools/fisc-card/Apdu.h"
+#include "tests/unit/Hex.h"
 
 namespace kova::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The hex of a vector file; throws on text that is no hex.
-inline Bytes HexBytes(const std::string& hex) {
-    std::optional<Bytes> bytes = fisc::ParseHex(hex);
-    if (!bytes) throw std::invalid_argument("no hex text: " + hex);
-    return std::move(*bytes);
-}
 
 inline std::filesystem::path AesVectorDir() { return std::filesystem::path(KOVA_TESTDATA_DIR) / "aes"; }
 
@@ -82,13 +75,13 @@ inline std::vector<RspRecord> ParseRsp(const std::filesystem::path& path) {
             flush();
             current.count = std::stoi(value);
         } else if (name == "KEY") {
-            current.key = HexBytes(value);
+            current.key = Hex(value);
         } else if (name == "IV") {
-            current.iv = HexBytes(value);
+            current.iv = Hex(value);
         } else if (name == "PLAINTEXT") {
-            current.plain = HexBytes(value);
+            current.plain = Hex(value);
         } else if (name == "CIPHERTEXT") {
-            current.cipher = HexBytes(value);
+            current.cipher = Hex(value);
         } else {
             throw std::runtime_error("unknown field in " + path.string() + ": " + name);
         }
@@ -124,11 +117,11 @@ inline GladmanFile ParseGladman(const std::filesystem::path& path) {
         } else if (name == "TEST") {
             test = std::stoi(value);
         } else if (name == "KEY") {
-            key = HexBytes(value);
+            key = Hex(value);
         } else if (name == "PT") {
-            plain = HexBytes(value);
+            plain = Hex(value);
         } else if (name == "CT") {
-            file.records.push_back({test, key, plain, HexBytes(value)});
+            file.records.push_back({test, key, plain, Hex(value)});
         }
         // Author:, Test:, Algorithm:, Filename: lines carry no '=' and are skipped.
     }

@@ -16,7 +16,7 @@ namespace kova {
 namespace {
 
 using test::Bytes;
-Bytes Hex(const std::string& hex) { return test::HexBytes(hex); }
+using test::Hex;
 
 Bytes Sequence(std::size_t n, std::uint8_t start = 0, std::uint8_t step = 1) {
     Bytes out(n);

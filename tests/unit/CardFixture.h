@@ -11,6 +11,7 @@
 #include "layers/HexText.h"
 #include "platform/linux/IconvCodec.h"
 #include "tests/integration/MemoryBench.h"
+#include "tests/unit/Hex.h"
 #include "tests/unit/TestEngine.h"
 #include "tools/fisc-card/Apdu.h"
 
@@ -23,12 +24,6 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
-}
-// The hex a test writes; throws on text that is no hex.
-inline Bytes Hex(std::string_view hex) {
-    auto bytes = fisc::ParseHex(hex);
-    if (!bytes) throw std::invalid_argument("bad hex in test: " + std::string(hex));
-    return std::move(*bytes);
 }
 // A record as the card holds it: two bytes the engine does not use, then the
 // fields.

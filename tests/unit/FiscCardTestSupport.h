@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tests/integration/MemoryBench.h"
+#include "tests/unit/Hex.h"
 #include "tools/fisc-card/FiscCard.h"
 
 namespace kova::fisc::test {
@@ -16,9 +17,7 @@ inline CardDescription SampleCard(const std::string& name) { return bench::Loade
 // Sends the APDU written in hex (blanks allowed) and gives the answer as
 // spaced hex, e.g. "01 08 30 30 90 00".
 inline std::string Send(FiscCard& card, std::string_view hex) {
-    const auto apdu = ParseHex(hex);
-    if (!apdu) throw std::invalid_argument("bad hex in test: " + std::string(hex));
-    return ToHex(card.Exchange(*apdu), true);
+    return ToHex(card.Exchange(kova::test::Hex(hex)), true);
 }
 
 // The status word of the answer as four hex digits.
