@@ -6,14 +6,31 @@
 
 namespace kova::bench {
 
-std::vector<Bytes> Bench::Commands() {
-    std::istringstream in(Log());
+namespace {
+
+constexpr const char* kHostCommand = "> ";
+constexpr const char* kReaderCommand = "reader> ";
+
+std::vector<Bytes> After(const std::vector<std::string>& lines, const std::string& prefix) {
     std::vector<Bytes> commands;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("> ", 0) == 0)
-            if (auto bytes = fisc::ParseHex(line.substr(2))) commands.push_back(std::move(*bytes));
+    for (const auto& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            if (auto bytes = fisc::ParseHex(line.substr(prefix.size()))) commands.push_back(std::move(*bytes));
     return commands;
 }
+
+}  // namespace
+
+std::vector<std::string> Bench::CommandLines() {
+    std::istringstream in(Log());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(kHostCommand, 0) == 0 || line.rfind(kReaderCommand, 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+std::vector<Bytes> Bench::Commands() { return After(CommandLines(), kHostCommand); }
+std::vector<Bytes> Bench::ReaderCommands() { return After(CommandLines(), kReaderCommand); }
 
 std::string CardFile(const std::string& name) { return std::string(KOVA_FISC_CARDS_DIR) + "/" + name; }
 

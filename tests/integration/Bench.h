@@ -61,9 +61,13 @@ public:
     // dumps it: "> " the host's commands, "< " the answers, "reader> " what
     // a second-generation reader sent to the card on the host's behalf.
     virtual std::string Log() = 0;
+    // Its command lines in order: "> 00 A4 ..." and "reader> 00 20 ...".
+    std::vector<std::string> CommandLines();
     // The host's command APDUs in that log, as the card (or the reader in
     // front of it) got them.
     std::vector<Bytes> Commands();
+    // The commands a second-generation reader sent to the card.
+    std::vector<Bytes> ReaderCommands();
 };
 
 // A bench of each kind; each is made once per process, at its first use.

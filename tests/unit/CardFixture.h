@@ -72,16 +72,15 @@ struct CardFixture {
         t.card.ClearCalls();
     }
     // The host's commands since the log was cleared, as hex.
-    std::vector<std::string> Sent() { return Origin(fisc::LogEntry::Origin::Host); }
+    std::vector<std::string> Sent() { return AsHex(bench.Commands()); }
     // What a second-generation reader sent to the card on the host's behalf.
-    std::vector<std::string> ReaderSent() { return Origin(fisc::LogEntry::Origin::Reader); }
+    std::vector<std::string> ReaderSent() { return AsHex(bench.ReaderCommands()); }
     std::string PinBlock() { return fisc::ToHex(card().Application().PinBlockValue()); }
 
 private:
-    std::vector<std::string> Origin(fisc::LogEntry::Origin origin) {
+    static std::vector<std::string> AsHex(const std::vector<Bytes>& commands) {
         std::vector<std::string> out;
-        for (const auto& e : card().Log())
-            if (e.origin == origin) out.push_back(fisc::ToHex(e.command));
+        for (const auto& c : commands) out.push_back(fisc::ToHex(c));
         return out;
     }
 };

@@ -4,8 +4,6 @@
 // commands; what it saw is read back from its log.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "card/wire/CardCommands.h"
 #include "dialogs/ReaderInstructionTexts.h"
 #include "dialogs/TwoReaderShow1.h"
@@ -28,16 +26,6 @@ std::string CardText(const std::string& extra, const std::string& pin = "1234") 
 }
 
 std::string SecondGen(const std::string& extra = "") { return CardText("reader second-gen\n" + extra); }
-
-// The commands the card and the reader received: "> " lines are the host's,
-// "reader> " lines what the reader sent to the card.
-std::vector<std::string> Commands(const std::string& log) {
-    std::vector<std::string> out;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("> ", 0) == 0 || line.rfind("reader> ", 0) == 0) out.push_back(line);
-    return out;
-}
 
 }  // namespace
 
@@ -74,7 +62,7 @@ void CardScenario::Swap(const std::string& cardText) {
 
 void CardScenario::Steer(const std::string& line) { ASSERT_EQ(bench_->Steer(line).substr(0, 2), "OK") << line; }
 void CardScenario::ClearLog() { Steer("clear-log"); }
-std::vector<std::string> CardScenario::Seen() { return Commands(bench_->Log()); }
+std::vector<std::string> CardScenario::Seen() { return bench_->CommandLines(); }
 
 std::vector<std::string> CardScenario::Slots() {
     std::vector<std::string> out;
