@@ -17,8 +17,6 @@
 
 namespace kova::test {
 
-using Bytes = std::vector<std::uint8_t>;
-
 inline Bytes Chars(std::string_view s) { return Bytes(s.begin(), s.end()); }
 inline Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
