@@ -17,6 +17,8 @@ class EngineOnReader : public ::testing::TestWithParam<BenchKind> {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Closes the engine's card handle and context.
+    void CloseHandles();
 
     // A context, the card reader's name, ConnectCard; asserts success.
     void ConnectTheCard();

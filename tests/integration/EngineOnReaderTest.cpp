@@ -8,33 +8,6 @@
 
 namespace kova::bench {
 
-void EngineOnReader::SetUp() {
-    bench = &GetParam().make();
-    bench->Reset();
-    engine.emplace(bench->Layer(), dialogs, process);
-}
-
-void EngineOnReader::TearDown() {
-    // Handles and contexts would outlive the test in pcscd (an exclusive
-    // connection blocks the next test's).
-    if (!bench) return;
-    bench->Layer().Disconnect(process.CardHandle, scard::kLeaveCard);
-    bench->Layer().ReleaseContext(process.SCardContext);
-}
-
-void EngineOnReader::ConnectTheCard() {
-    ASSERT_EQ(engine->ConnectDriver(), 0);
-    SetReaderName(bench->CardReader());
-    ASSERT_EQ(engine->ConnectCard(), 0) << ErrorInfo();
-}
-
-std::string EngineOnReader::Text(const char* property) {
-    const Member* m = FindMember(property, MemberKind::Get);
-    const Value v = Invoke(*engine, *m, {});
-    const kova::Text* t = std::get_if<kova::Text>(&v);
-    return t ? t->Utf8() : "<not text>";
-}
-
 namespace {
 
 const Bytes kSelectFisc = {0x00, 0xA4, 0x04, 0x00, 0x08, 0xA0, 0x00, 0x00, 0x01, 0x72, 0x95, 0x00, 0x01, 0x00};
