@@ -102,7 +102,7 @@ TEST_F(PinMemberTest, NoCopyOfThePinIsFreedUnwipedDuringTheCall) {
         std::int32_t result;
     };
     const std::u16string pin = u"1234567890123456";
-    card->pinBlock = FromHex("1234567890123456");
+    SwapTo(CardText("", "1234567890123456"));
     const Case cases[] = {
         {"VerifyPIN", {Text::Wide(pin)}, 0},
         {"VerifyPIN", {PinText(pin)}, 0},

@@ -60,14 +60,15 @@ TEST(PinRefusal, OverSixteenCodePageBytesIsRefusedBeforeAnyDialogOrTraffic) {
     for (int type : {1, 2, 3}) {
         for (const auto& call : calls) {
             SCOPED_TRACE(testing::Message() << "ReaderType " << type << ", " << call.member);
-            CardFixture f(type == 1 ? CardFixture::kReader : kTodos0, type != 1);
+            CardFixture f(CardText(type == 1 ? "" : "reader second-gen\n"),
+                          type == 1 ? bench::InMemoryBench::kPlain : kTodos0);
             f.engine().ReaderType = type;
             f.t.card.ClearCalls();
             EXPECT_EQ(f.t.Call(call.member, MemberKind::Method, call.args), Value(code::kParaInputError));
             EXPECT_EQ(f.t.ErrorInfo(), " para input error. (6002)");
             EXPECT_TRUE(f.t.dialogs.Runs().empty());
             EXPECT_TRUE(f.t.card.Calls().empty());
-            EXPECT_TRUE(f.card->seen.empty());
+            EXPECT_TRUE(f.Sent().empty());
             EXPECT_FALSE(f.t.process.PinVerified);
         }
     }
