@@ -1,5 +1,7 @@
-// The engine's reader and card members over a bench: one set of test bodies
-// (EngineOnReaderTest.cpp), instantiated once per card layer.
+// The engine over a bench from the parameter, with the scripted dialog
+// layer: the fixture of the engine's reader and card members
+// (EngineOnReaderTest.cpp) and of the card scenarios
+// (tests/unit/CardScenarios.h), each instantiated once per card layer.
 #pragma once
 
 #include <gtest/gtest.h>
