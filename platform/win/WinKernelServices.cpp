@@ -6,22 +6,29 @@
 
 namespace kova {
 
+WinKernelServices::~WinKernelServices() {
+    if (view_) UnmapViewOfFile(view_);
+    if (mapping_) CloseHandle(mapping_);
+}
+
 std::optional<SharedSessionBlock> WinKernelServices::ReadSharedSessionBlock() {
-    HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, mappingName_);
-    if (!mapping) return std::nullopt;
-    std::optional<SharedSessionBlock> block;
-    if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) {
-        // A mapping smaller than the block is not the one we know: read
-        // nothing rather than past its end.
-        MEMORY_BASIC_INFORMATION region{};
-        if (VirtualQuery(view, &region, sizeof region) == sizeof region &&
-            region.RegionSize >= kSharedSessionBlockSize) {
-            block.emplace();
-            std::memcpy(block->data(), view, kSharedSessionBlockSize);
+    if (!view_) {
+        HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, mappingName_);
+        if (!mapping) return std::nullopt;
+        // A view of the block's 364 bytes: the system refuses it when they
+        // lie beyond the end of the publisher's mapping, so a shorter one is
+        // never read past its end. (The region of a view is whole pages and
+        // tells nothing about the mapping's size.)
+        const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, kSharedSessionBlockSize);
+        if (!view) {
+            CloseHandle(mapping);
+            return std::nullopt;
         }
-        UnmapViewOfFile(view);
+        mapping_ = mapping;
+        view_ = view;
     }
-    CloseHandle(mapping);
+    SharedSessionBlock block;
+    std::memcpy(block.data(), view_, kSharedSessionBlockSize);
     return block;
 }
 

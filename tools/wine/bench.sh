@@ -1,76 +1,46 @@
 #!/usr/bin/env bash
 # The Wine test bench: KOVA_RUV.DLL registered in a Wine prefix of its own and
-# driven by Wine's cscript and by the Windows test client. CTest calls one
-# step at a time (tools/wine/CMakeLists.txt):
+# driven by Wine's cscript and by the Windows test programs, all in the one
+# session of tools/wine/session.sh (one prefix, one display, one mingw-test
+# build). CTest calls one step at a time (tools/wine/CMakeLists.txt):
 #
-#   bench.sh build                  cross-build the mingw-test preset (DLL, client, bridge)
-#   bench.sh prefix                 make the Wine prefix (once)
+#   bench.sh build                  cross-build the mingw-test preset (DLL, test programs, bridge)
+#   bench.sh prefix                 make the Wine prefix (once), start the display and the session's wineserver
 #   bench.sh register               regsvr32, then the registry against tests/data
 #   bench.sh unregister             regsvr32 /u, then the keys that must be gone or kept
 #   bench.sh script [--card-bench] FILE.js [ARGS]
 #                                   run a JScript test; it must print "N passed, 0 failed" and exit 0
-#   bench.sh client                 run the C++ test client under a virtual X display
+#   bench.sh client                 run the C++ test client
+#   bench.sh dialogs                the Win32 dialog view's test program (the reader dialogs, driven from inside)
+#   bench.sh pictures DIR           a picture of each reader dialog (DIR/103-type2.png ...), red and blue in each
+#   bench.sh session FILE.js        the module takes over a "FileMap" block published by another program
 #   bench.sh reader FILE.js [PICTURES]
 #                                   a JScript test of the second-generation reader's dialogs
-#                                   (see cmd_reader), behind the PC/SC bench, under a virtual X display
+#                                   (see cmd_reader), behind the PC/SC bench
 #   bench.sh compare [--card-bench] [--no-summary] HOST FILE.js [HOST OPTIONS...]
 #                                   the same page script under kova-host and under cscript: same lines
+#   bench.sh stop                   end the session's Wine processes, wineserver and display
 #
 # --card-bench: behind the PC/SC bench's pcscd (tools/bench, its bench.env in
 # KOVA_PCSC_BENCH_DIR), which both hosts then reach.
-#   bench.sh stop                   wait for the prefix's wineserver to end
 #
 # Environment: KOVA_SOURCE_DIR (the checkout), KOVA_WINE_DIR (where the
 # prefix and the outputs go), KOVA_WINE_BRIDGE (the bridge's Linux half, built
-# natively).
+# natively; the build step needs it).
 set -uo pipefail
 
-: "${KOVA_SOURCE_DIR:?}" "${KOVA_WINE_DIR:?}" "${KOVA_WINE_BRIDGE:?}"
-BIN="$KOVA_SOURCE_DIR/build/mingw-test/wine-bin"
-DLL="$BIN/KOVA_RUV.DLL"
-mkdir -p "$KOVA_WINE_DIR"
-
-# The bench's one virtual display: started with the prefix, ended by the stop
-# step. Every Wine process of the prefix, whether it opens windows or not, runs
-# on it: the prefix's desktop process starts with the first of them and must
-# have a live display for the windows of all later ones.
-DISPLAY_FILE="$KOVA_WINE_DIR/display"
-XVFB_PID_FILE="$KOVA_WINE_DIR/xvfb.pid"
-
-export WINEPREFIX="$KOVA_WINE_DIR/prefix"
-export WINEDEBUG=-all
-# No Mono or Gecko prompts, no menu entries; the bench's winscard.dll beside
-# the module instead of Wine's stubs.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winscard=n,b"
-unset DISPLAY
-if [[ -s "$DISPLAY_FILE" ]]; then
-    export DISPLAY=":$(head -n1 "$DISPLAY_FILE")"
-fi
-
-# Wine under the locale of the machines the module is made for: ANSI code
-# page 950 (Big5). Wine needs no system locale for it; the shell keeps its own.
-wine() { env LC_ALL=zh_TW.UTF-8 wine "$@"; }
-
-fail() {
-    echo "bench: $*" >&2
-    exit 1
-}
-
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-
-# Wine's console output is in the ANSI code page; the bench compares UTF-8.
-from_ansi() { iconv -f CP950 -t UTF-8 -c; }
+# shellcheck source=tools/wine/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+BIN="$KOVA_WINE_BIN"
+DLL="$KOVA_WINE_DLL"
 
 cmd_build() {
-    cd "$KOVA_SOURCE_DIR" || fail "no source dir"
-    local log="$KOVA_WINE_DIR/build.log"
-    if ! { cmake --preset mingw-test && cmake --build --preset mingw-test -j4; } >"$log" 2>&1; then
-        tail -40 "$log"
-        fail "the mingw-test build failed (log: $log)"
-    fi
+    : "${KOVA_WINE_BRIDGE:?}"
+    session_build
     [[ -f "$KOVA_WINE_BRIDGE" ]] || fail "no $KOVA_WINE_BRIDGE (built by the native build)"
     cp "$KOVA_WINE_BRIDGE" "$BIN/" || fail "cannot copy the bridge"
-    for f in KOVA_RUV.DLL kova_com_client.exe winscard.dll kova_pcsc_bridge.dll.so; do
+    for f in KOVA_RUV.DLL kova_com_client.exe kova_wine_dialog_tests.exe kova_render_reader_dialogs.exe \
+        kova_session_publisher.exe winscard.dll kova_pcsc_bridge.dll.so; do
         [[ -f "$BIN/$f" ]] || fail "the build made no $BIN/$f"
     done
     echo "built $(stat -c %s "$DLL") bytes: $DLL"
@@ -78,16 +48,14 @@ cmd_build() {
 
 cmd_prefix() {
     start_shared_display
-    if [[ -f "$WINEPREFIX/.kova-ready" ]]; then
-        echo "prefix ready: $WINEPREFIX"
-        return 0
-    fi
-    rm -rf "$WINEPREFIX"
-    wine wineboot -i >"$KOVA_WINE_DIR/prefix.log" 2>&1
-    wineserver -w
-    [[ -f "$WINEPREFIX/system.reg" ]] || fail "wineboot made no prefix (log: $KOVA_WINE_DIR/prefix.log)"
-    touch "$WINEPREFIX/.kova-ready"
-    echo "prefix made: $WINEPREFIX"
+    session_prefix
+    start_session_server
+    # The session's own processes (services, devices, rpcss) start now, with
+    # their output in a log: started by a later step they would hold that
+    # step's output for the rest of the session, and CTest waits for every
+    # holder of a test's output.
+    kova_wine cmd /c exit </dev/null >>"$KOVA_WINE_DIR/session.log" 2>&1 || fail "the session did not start"
+    echo "prefix ready: $WINEPREFIX, display $DISPLAY"
 }
 
 # `reg query KEY /s` as the canonical lines of tests/data/registry-registered.txt:
@@ -127,11 +95,11 @@ registered_keys() {
     done | canonical_registry | LC_ALL=C sort
 }
 
-key_exists() { wine reg query "$1" >/dev/null 2>&1; }
+key_exists() { kova_wine reg query "$1" >/dev/null 2>&1; }
 
 cmd_register() {
     [[ -f "$DLL" ]] || fail "no $DLL"
-    wine regsvr32 /s "$(winpath "$DLL")" || fail "regsvr32 failed with $?"
+    kova_wine regsvr32 /s "$(winpath "$DLL")" || fail "regsvr32 failed with $?"
     local got="$KOVA_WINE_DIR/registry-registered.txt"
     registered_keys >"$got"
     if ! diff -u "$KOVA_SOURCE_DIR/tests/data/registry-registered.txt" "$got"; then
@@ -143,7 +111,7 @@ cmd_register() {
 }
 
 cmd_unregister() {
-    wine regsvr32 /s /u "$(winpath "$DLL")" || fail "regsvr32 /u failed with $?"
+    kova_wine regsvr32 /s /u "$(winpath "$DLL")" || fail "regsvr32 /u failed with $?"
     local left
     left="$(registered_keys)"
     [[ -z "$left" ]] || fail "keys left after unregistration:"$'\n'"$left"
@@ -158,7 +126,7 @@ cmd_unregister() {
 cscript_run() {
     local js="$1"
     shift
-    (cd "$(dirname "$js")" && wine cscript //nologo "$(winpath "$js")" "$@" 2>/dev/null) | from_ansi
+    (cd "$(dirname "$js")" && kova_wine cscript //nologo "$(winpath "$js")" "$@" 2>/dev/null) | from_ansi
     return "${PIPESTATUS[0]}"
 }
 
@@ -226,50 +194,11 @@ cmd_script() {
     check_summary "$out" "$rc"
 }
 
-# A virtual display of our own for the client's in-place activation.
-start_shared_display() {
-    if [[ -s "$XVFB_PID_FILE" && -s "$DISPLAY_FILE" ]] && kill -0 "$(cat "$XVFB_PID_FILE")" 2>/dev/null; then
-        return 0
-    fi
-    rm -f "$DISPLAY_FILE"
-    # Xvfb picks a free display itself and writes its number to fd 3.
-    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$DISPLAY_FILE" </dev/null >/dev/null 2>&1 &
-    echo $! >"$XVFB_PID_FILE"
-    for _ in $(seq 100); do
-        if [[ -s "$DISPLAY_FILE" ]]; then
-            export DISPLAY=":$(head -n1 "$DISPLAY_FILE")"
-            return 0
-        fi
-        sleep 0.05
-    done
-    fail "no virtual display could be started"
-}
-
-stop_shared_display() {
-    [[ -s "$XVFB_PID_FILE" ]] || return 0
-    local pid
-    pid="$(cat "$XVFB_PID_FILE")"
-    kill "$pid" 2>/dev/null
-    for _ in $(seq 40); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    rm -f "$XVFB_PID_FILE" "$DISPLAY_FILE"
-}
-
-start_display() {
-    [[ -s "$DISPLAY_FILE" ]] || fail "the bench's virtual display is not up (the prefix step starts it)"
-    export DISPLAY=":$(head -n1 "$DISPLAY_FILE")"
-}
-
-stop_display() { :; }
-
 cmd_client() {
     [[ -f "$BIN/kova_com_client.exe" ]] || fail "no test client"
-    start_display
-    trap stop_display EXIT
+    need_display
     local out rc
-    out="$(cd "$BIN" && wine kova_com_client.exe 2>/dev/null | from_ansi)"
+    out="$(cd "$BIN" && kova_wine kova_com_client.exe 2>/dev/null | from_ansi)"
     rc=$?
     printf '%s\n' "$out"
     check_summary "$out" "$rc"
@@ -296,8 +225,8 @@ cmd_reader() {
         "$KOVA_BENCH_CTL" "$control" $line >/dev/null || fail "the emulator refused: $line"
     done < <(sed -n 's|^// reader-user: ||p' "$js" | tr -d '\r')
 
-    start_display
-    trap 'stop_display; reset_card "$READER_CONTROL" second-gen.card' EXIT
+    need_display
+    trap 'reset_card "$READER_CONTROL" second-gen.card' EXIT
     local out="$KOVA_WINE_DIR/$name.out" rc
     cscript_run "$js" >"$out" &
     local runner=$!
@@ -365,14 +294,148 @@ cmd_compare() {
     echo "kova-host and wine cscript agree ($(wc -l <<<"$linux") lines, exit code $hostRc)"
 }
 
+# The Win32 dialog view's test program: it drives the reader dialogs from
+# inside (the view's opened hook) and ends with its summary line.
+cmd_dialogs() {
+    local exe="$BIN/kova_wine_dialog_tests.exe" log="$KOVA_WINE_DIR/dialogs.log" rc
+    [[ -f "$exe" ]] || fail "no $exe"
+    (cd "$BIN" && kova_wine "$exe" 2>"$KOVA_WINE_DIR/dialogs.stderr") | tr -d '\r' | tee "$log"
+    rc=${PIPESTATUS[0]}
+    check_summary "$(tail -n1 "$log")" "$rc"
+}
+
+# pixels_of PNG RRGGBB: how many pixels have exactly that colour. ImageMagick
+# by its own path (/usr/bin), whatever else PATH offers under these names.
+pixels_of() {
+    /usr/bin/convert "$1" -format %c histogram:info:- | awk -v c="#$2" '$3 == c { n += $1 } END { print n + 0 }'
+}
+
+# A picture of each second-generation reader dialog (templates 103, 105, 106,
+# each for reader types 2 and 3, with sample fields), for a person to look
+# at: DIR/103-type2.png ... DIR/106-type3.png. The picture program prints
+# "SHOWN NAME X Y W H" when a dialog has drawn itself and waits for the
+# (simulated) reader until DIR/NAME.done appears; then "ENDED NAME RESULT".
+# Passes when all six were pictured, each with red and blue text (the
+# colours of the reader's name and of the key words), and each ended with
+# 90 00; whether the Chinese reads well is for the person.
+cmd_pictures() {
+    local out="${1:?bench.sh pictures DIR}" exe="$BIN/kova_render_reader_dialogs.exe"
+    [[ -f "$exe" ]] || fail "no $exe"
+    mkdir -p "$out"
+    rm -f "$out"/*.done "$out"/*.png
+    local kind name x y w h red blue shown=0 ended=0
+    while read -r kind name x y w h; do
+        h=${h%$'\r'} x=${x%$'\r'}  # console lines end in CR LF
+        case $kind in
+            SHOWN)
+                sleep 0.5  # let the X server finish the drawing
+                /usr/bin/import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$name.png"
+                touch "$out/$name.done"
+                red=$(pixels_of "$out/$name.png" FF0000)
+                blue=$(pixels_of "$out/$name.png" 0000FF)
+                echo "$out/$name.png (${w}x${h}, $red red and $blue blue pixels)"
+                [[ "$red" -ge 50 && "$blue" -ge 50 ]] && shown=$((shown + 1))
+                ;;
+            ENDED)
+                [[ "$x" == 36864 ]] && ended=$((ended + 1))
+                ;;
+        esac
+    done < <(cd "$BIN" && kova_wine "$exe" "$(winpath "$out")" 2>"$KOVA_WINE_DIR/pictures.stderr")
+    rm -f "$out"/*.done
+    [[ "$shown" -eq 6 && "$ended" -eq 6 ]] ||
+        fail "$shown of 6 dialogs pictured in red and blue, $ended of 6 ended with 90 00"
+    echo "6 dialogs pictured in $out"
+}
+
+# publish paging|file SIZE READER CARDNO: another program of the session
+# publishes "FileMap" and holds it until release_block (or 60 s).
+publish_block() {
+    rm -f "$KOVA_WINE_DIR/session.release" "$KOVA_WINE_DIR/session.publisher"
+    (cd "$BIN" && exec env LC_ALL=zh_TW.UTF-8 wine kova_session_publisher.exe "$@" \
+        "$(winpath "$KOVA_WINE_DIR/session.release")" >"$KOVA_WINE_DIR/session.publisher" 2>&1) &
+    PUBLISHER=$!
+    for _ in $(seq 200); do
+        grep -q '^published' "$KOVA_WINE_DIR/session.publisher" 2>/dev/null && return 0
+        kill -0 "$PUBLISHER" 2>/dev/null || break
+        sleep 0.05
+    done
+    cat "$KOVA_WINE_DIR/session.publisher" >&2
+    fail "the publisher never published its block"
+}
+
+release_block() {
+    touch "$KOVA_WINE_DIR/session.release"
+    wait "$PUBLISHER" || fail "the publisher ended with $?: $(cat "$KOVA_WINE_DIR/session.publisher")"
+}
+
+# adopts CASE FILE.js ARGS...: the page script, under cscript, sees what the
+# module took over at its load.
+adopts() {
+    local what="$1" out rc
+    shift
+    out="$(cscript_run "$@")"
+    rc=$?
+    printf '%s: %s\n' "$what" "$(tr -d '\r' <<<"$out" | tail -n1)"
+    (check_summary "$out" "$rc") || fail "$what:"$'\n'"$out"
+}
+
+# The module's start-up takes over the session block "FileMap" that another
+# program published, under its real name: the module loaded by cscript
+# reads ReaderName and CardNo from it. A block shorter than 364 bytes is
+# refused. The block stays with the module after its publisher ended: a
+# process that loads the module later still takes the session over while
+# the first holds it. The step runs alone (its block is the session's).
+cmd_session() {
+    local js="$1" reader="Todos eCode Connectable 0" cardNo="0123456789012345"
+    local hold="$KOVA_WINE_DIR/session.hold"
+    # Whatever fails, the publisher and the process that holds the module end.
+    trap "touch '$hold' '$KOVA_WINE_DIR/session.release'" EXIT
+    adopts "no block" "$js" - -
+    publish_block paging 364 "$reader" "$cardNo"
+    adopts "a block of 364 bytes" "$js" "$reader" "$cardNo"
+    release_block
+    publish_block file 100 "$reader" "$cardNo"
+    adopts "a block of 100 bytes (refused)" "$js" - -
+    release_block
+
+    # The first process holds the module until the file "session.hold"
+    # appears; the publisher ends meanwhile.
+    local holdOut="$KOVA_WINE_DIR/session.holder" holder
+    rm -f "$hold" "$holdOut"
+    publish_block paging 364 "$reader" "$cardNo"
+    # Straight to the file, not through iconv's buffer: the line "holding"
+    # must show while the script runs.
+    (cd "$(dirname "$js")" && exec env LC_ALL=zh_TW.UTF-8 wine cscript //nologo "$(winpath "$js")" \
+        "$reader" "$cardNo" "$(winpath "$hold")" >"$holdOut" 2>/dev/null) &
+    holder=$!
+    for _ in $(seq 200); do
+        grep -q '^holding' "$holdOut" 2>/dev/null && break
+        kill -0 "$holder" 2>/dev/null || break
+        sleep 0.05
+    done
+    grep -q '^holding' "$holdOut" || { touch "$hold"; fail "the first process never held the module: $(cat "$holdOut")"; }
+    release_block
+    adopts "a process that loads the module after the publisher ended" "$js" "$reader" "$cardNo"
+    touch "$hold"
+    local rc
+    wait "$holder"
+    rc=$?
+    check_summary "$(cat "$holdOut")" "$rc"
+    adopts "no block once no process holds it" "$js" - -
+}
+
 cmd_stop() {
-    wineserver -w
+    stop_session_server
     stop_shared_display
 }
 
 step="${1:-}"
 shift || true
 case "$step" in
-    build | prefix | register | unregister | script | client | reader | compare | stop) "cmd_$step" "$@" ;;
+    build | prefix | stop) "cmd_$step" "$@" ;;
+    register | unregister | script | client | dialogs | pictures | session | reader | compare)
+        need_display
+        "cmd_$step" "$@"
+        ;;
     *) fail "unknown step '$step'" ;;
 esac
