@@ -14,7 +14,8 @@ class KernelServices {
 public:
     virtual ~KernelServices() = default;
     // The block "FileMap" published by another program, opened read-only and
-    // copied; nothing when there is none or it cannot be mapped.
+    // copied; nothing when there is none, it cannot be mapped or it is
+    // shorter than the block's 364 bytes.
     virtual std::optional<SharedSessionBlock> ReadSharedSessionBlock() = 0;
     virtual void Sleep(std::uint32_t milliseconds) = 0;
     // GetVersion's low byte: the major version of Windows (or what the
