@@ -47,6 +47,10 @@ cmd_build() {
 }
 
 cmd_prefix() {
+    # A session left behind by an interrupted run ends first: its processes
+    # hold that run's output, and its server would never let the prefix's
+    # settings take effect.
+    stop_session_server
     start_shared_display
     session_prefix
     start_session_server
@@ -248,6 +252,7 @@ cmd_reader() {
 
 # picture_dialogs PID PREFIX: while PID runs, each new visible window on the
 # display is pictured as PREFIX-N.png (N from 1) once it has drawn itself.
+# The prefix's virtual desktop, in which the windows show, is no dialog.
 picture_dialogs() {
     local runner="$1" prefix="$2" seen=" " n=0 id
     mkdir -p "$(dirname "$prefix")"
@@ -256,6 +261,7 @@ picture_dialogs() {
         for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
             [[ "$seen" == *" $id "* ]] && continue
             seen+="$id "
+            [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == *" - Wine desktop" ]] && continue
             sleep 0.5  # the dialog opens, draws, then waits for its timers
             n=$((n + 1))
             /usr/bin/import -window "$id" "$prefix-$n.png" 2>/dev/null && echo "pictured $prefix-$n.png"
