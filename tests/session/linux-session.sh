@@ -29,6 +29,7 @@ block=/dev/shm/FileMap
 publish() (
     local size="$1" reader="$2" cardNo="$3"
     head -c 364 /dev/zero >"$block"
+    # shellcheck disable=SC2059  # the bytes are written as printf escapes
     put() { printf "$2" | dd of="$block" bs=1 seek="$1" conv=notrunc status=none; }
     put 0 '\x44\x33\x22\x11'
     put 4 '\x88\x77\x66\x55'
@@ -43,7 +44,9 @@ adopts() {
     out="$(cd "$(dirname "$js")" && timeout 60 "$host" "$js" "$2" "$3")"
     rc=$?
     printf '%s: %s\n' "$what" "$(tail -n1 <<<"$out")"
-    grep -qE '^[0-9]+ passed, 0 failed$' <<<"$out" && [[ "$rc" == 0 ]] || fail "$what (exit code $rc):"$'\n'"$out"
+    if ! grep -qE '^[0-9]+ passed, 0 failed$' <<<"$out" || [[ "$rc" != 0 ]]; then
+        fail "$what (exit code $rc):"$'\n'"$out"
+    fi
 }
 
 reader="Todos eCode Connectable 0" cardNo="0123456789012345"

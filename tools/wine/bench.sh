@@ -395,6 +395,7 @@ cmd_session() {
     local js="$1" reader="Todos eCode Connectable 0" cardNo="0123456789012345"
     local hold="$KOVA_WINE_DIR/session.hold"
     # Whatever fails, the publisher and the process that holds the module end.
+    # shellcheck disable=SC2064  # the paths are fixed now
     trap "touch '$hold' '$KOVA_WINE_DIR/session.release'" EXIT
     adopts "no block" "$js" - -
     publish_block paging 364 "$reader" "$cardNo"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The Wine bench's session (sourced, bash): one Wine prefix, one virtual X
 # display, one cross build, shared by every step of tools/wine/bench.sh.
 #
