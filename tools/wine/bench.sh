@@ -366,7 +366,9 @@ publish_block() {
         sleep 0.05
     done
     cat "$KOVA_WINE_DIR/session.publisher" >&2
-    fail "the publisher never published its block"
+    local rc=running
+    kill -0 "$PUBLISHER" 2>/dev/null || { wait "$PUBLISHER"; rc=$?; }
+    fail "the publisher never published its block (publisher: $rc)"
 }
 
 release_block() {
