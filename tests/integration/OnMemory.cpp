@@ -1,6 +1,9 @@
-// The engine tests on the in-memory reader with the card model.
+// The engine tests and the re-insert procedure on the in-memory reader with
+// the card model.
 #include "tests/integration/EngineOnReader.h"
+#include "tests/integration/ReinsertOnReader.h"
 
 namespace kova::bench {
 INSTANTIATE_TEST_SUITE_P(Layer, EngineOnReader, ::testing::Values(kMemoryBench), BenchName);
+INSTANTIATE_TEST_SUITE_P(Layer, ReinsertOnReader, ::testing::Values(kMemoryBench), BenchName);
 }

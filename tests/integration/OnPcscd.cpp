@@ -1,6 +1,9 @@
-// The engine tests on the real pcscd with the vpcd emulator.
+// The engine tests and the re-insert procedure on the real pcscd with the
+// vpcd emulator.
 #include "tests/integration/EngineOnReader.h"
+#include "tests/integration/ReinsertOnReader.h"
 
 namespace kova::bench {
 INSTANTIATE_TEST_SUITE_P(Layer, EngineOnReader, ::testing::Values(kPcscBench), BenchName);
+INSTANTIATE_TEST_SUITE_P(Layer, ReinsertOnReader, ::testing::Values(kPcscBench), BenchName);
 }
