@@ -5,59 +5,17 @@
 // overlap).
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <map>
-#include <regex>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "dialogs/ReaderDialogTemplates.h"
+#include "tests/unit/RcScript.h"
 
 namespace kova {
 namespace {
 
-struct RcControl {
-    std::string kind;  // LTEXT, CONTROL, PUSHBUTTON...
-    std::string text;
-    int id, x, y, w, h;
-    std::string style;
-};
-
-struct RcDialog {
-    int width = 0, height = 0;
-    int fontSize = 0;
-    std::string fontFace;
-    std::vector<RcControl> controls;
-};
-
-std::map<int, RcDialog> ParseDialogs(const std::string& path) {
-    std::ifstream in(path);
-    std::map<int, RcDialog> out;
-    const std::regex header(R"re(^(\d+)\s+DIALOGEX\s+\d+\s*,\s*\d+\s*,\s*(\d+)\s*,\s*(\d+)\s*$)re");
-    const std::regex font(R"re(^FONT\s+(\d+)\s*,\s*"([^"]*)".*$)re");
-    const std::regex control(
-        R"re(^\s*(\w+)\s+"([^"]*)"\s*,\s*(-?\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*(,.*)?$)re");
-    RcDialog* current = nullptr;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::smatch m;
-        if (std::regex_match(line, m, header)) {
-            current = &out[std::stoi(m[1])];
-            current->width = std::stoi(m[2]);
-            current->height = std::stoi(m[3]);
-        } else if (current && std::regex_match(line, m, font)) {
-            current->fontSize = std::stoi(m[1]);
-            current->fontFace = m[2];
-        } else if (current && std::regex_match(line, m, control)) {
-            current->controls.push_back({m[1], m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
-                                         std::stoi(m[6]), std::stoi(m[7]), m[8]});
-        } else if (line.rfind("END", 0) == 0) {
-            current = nullptr;
-        }
-    }
-    return out;
-}
+using test::ParseDialogs;
+using test::RcControl;
+using test::RcDialog;
 
 const RcControl* Find(const RcDialog& dialog, const StaticText& s) {
     for (const RcControl& c : dialog.controls)
