@@ -10,6 +10,7 @@
 #include "engine/MemberTable.h"
 #include "engine/ModuleEngine.h"
 #include "hosts/kova-host/HostOptions.h"
+#include "hosts/kova-host/MemoryCardKeys.h"
 #include "hosts/kova-host/ScriptRunner.h"
 #include "platform/linux/IconvCodec.h"
 #include "platform/linux/TerminalDialogLayer.h"
@@ -47,6 +48,10 @@ int Main(int argc, char** argv) {
         return 2;
     }
     static kova::TerminalDialogLayer dialogs(std::cout, STDIN_FILENO, options->dialogSecondsPerTick);
+    // On the in-memory reader a person at the terminal pulls and inserts the
+    // card with keys while a dialog waits for it.
+    if (auto* memory = dynamic_cast<kova::InMemoryCardLayer*>(card.get()))
+        dialogs.SetKeys(MemoryCardKeys(*memory));
     kova::InstallModuleEngine(*card.release(), dialogs);
     return RunScript(options->script, options->scriptArguments);
 }

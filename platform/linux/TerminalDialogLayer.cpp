@@ -208,6 +208,14 @@ std::string WaitForKeys(int fd, bool terminal, std::optional<Clock::time_point> 
 
 }  // namespace
 
+bool TerminalDialogLayer::RunExtraKey(char c) {
+    const auto key = std::find_if(keys_.begin(), keys_.end(), [c](const TerminalKey& k) { return k.key == c; });
+    if (key == keys_.end()) return false;
+    out_ << "  key " << KeyName(c) << ": " << key->what << '\n' << std::flush;
+    key->action();
+    return true;
+}
+
 TerminalDialogLayer::TerminalDialogLayer(std::ostream& out, int inputFd, double secondsPerTick)
     : out_(out), inputFd_(inputFd), secondsPerTick_(secondsPerTick) {}
 
@@ -219,6 +227,11 @@ std::int32_t TerminalDialogLayer::RunModal(DialogLogic& dialog) {
     surface.Show(className, dialog.TemplateId(), keys);
 
     RawTerminal terminal(inputFd_);
+    if (terminal.Active() && !keys_.empty()) {
+        out_ << "  more keys:";
+        for (const TerminalKey& k : keys_) out_ << ' ' << KeyName(k.key) << '=' << k.what;
+        out_ << '\n' << std::flush;
+    }
     while (!surface.ended_) {
         const auto next = surface.NextTimer();
         if (!next && !terminal.Active()) {
@@ -232,7 +245,10 @@ std::int32_t TerminalDialogLayer::RunModal(DialogLogic& dialog) {
         for (char c : typed) {
             if (surface.ended_) break;
             const auto key = std::find_if(keys.begin(), keys.end(), [c](const DialogKey& k) { return k.key == c; });
-            if (key == keys.end()) continue;
+            if (key == keys.end()) {
+                RunExtraKey(c);
+                continue;
+            }
             if (const char* refusal = surface.Refusal(key->commandId)) {
                 out_ << "  key " << KeyName(c) << ": [" << key->commandId << "] is " << refusal << '\n' << std::flush;
                 continue;

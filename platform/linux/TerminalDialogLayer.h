@@ -8,18 +8,36 @@
 // terminal: a declared key typed is a click on its command; a key whose
 // control is disabled or hidden does nothing (Escape, the close box, always
 // arrives). A dialog with no timer running and no terminal to answer it is
-// closed as by its close box (command 2).
+// closed as by its close box (command 2). Extra keys (SetKeys) act beside
+// the dialog while it is open, such as pulling the card out of a simulated
+// reader; the dialog names them when it opens at a terminal.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 #include "layers/DialogLayer.h"
 
 namespace kova {
 
+// A key that acts outside the dialog: its character, what it does in a few
+// words (printed when a dialog opens at a terminal and when the key is
+// pressed), and the action.
+struct TerminalKey {
+    char key;
+    std::string what;
+    std::function<void()> action;
+};
+
 class TerminalDialogLayer final : public DialogLayer {
 public:
     TerminalDialogLayer(std::ostream& out, int inputFd, double secondsPerTick);
+
+    // The dialog's own keys come first: an extra key of the same character
+    // is never reached.
+    void SetKeys(std::vector<TerminalKey> keys) { keys_ = std::move(keys); }
 
     std::int32_t RunModal(DialogLogic& dialog) override;
     void MessageBox(const std::string& text, const std::string& caption) override;
@@ -28,6 +46,10 @@ private:
     std::ostream& out_;
     int inputFd_;
     double secondsPerTick_;
+    // Runs the extra key `c` stands for, if any.
+    bool RunExtraKey(char c);
+
+    std::vector<TerminalKey> keys_;
 };
 
 }  // namespace kova

@@ -30,6 +30,12 @@ void InMemoryCardLayer::Pull(const std::string& reader) {
     }
 }
 
+std::vector<std::string> InMemoryCardLayer::ReaderNames() const {
+    std::vector<std::string> names;
+    for (const auto& s : slots_) names.push_back(s.name);
+    return names;
+}
+
 std::shared_ptr<SimCard> InMemoryCardLayer::CardIn(const std::string& reader) const {
     for (const auto& s : slots_)
         if (s.name == reader) return s.card;

@@ -31,6 +31,7 @@ public:
     void Insert(const std::string& reader, std::shared_ptr<SimCard> card);
     void Pull(const std::string& reader);
     std::shared_ptr<SimCard> CardIn(const std::string& reader) const;
+    std::vector<std::string> ReaderNames() const;
 
     // The next call of `function` (an SCard* name) answers `code` instead.
     void FailNext(const std::string& function, std::int32_t code);
