@@ -263,6 +263,36 @@ TEST_F(TerminalDialogLayerTest, PrintsControlsEnabledDisabledShownAndHidden) {
               "dialog CTransferDlg closes: result 3\n");
 }
 
+TEST_F(TerminalDialogLayerTest, ExtraKeysActBesideTheDialogWhichStaysOpen) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::thread user([&] {
+        termios mode{};
+        for (int i = 0; i < 5000 && tcgetattr(slave, &mode) == 0 && (mode.c_lflag & ICANON); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(write(master, "xp", 2), 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(write(master, "p\r", 2), 2);
+    });
+    std::ostringstream out;
+    TerminalDialogLayer layer(out, slave, 1.0);
+    int pulled = 0;
+    layer.SetKeys({{'p', "pulls the card out", [&] { ++pulled; }}});
+    Question dialog;
+    EXPECT_EQ(layer.RunModal(dialog), 10);
+    user.join();
+    close(slave);
+    close(master);
+    EXPECT_EQ(pulled, 2);
+    EXPECT_EQ(out.str(),
+              "dialog CInputDlg (904) opens\n"
+              "  title: Question\n"
+              "  keys: Enter OK, Escape Cancel, p pulls the card out\n"
+              "  p: pulls the card out\n"
+              "  p: pulls the card out\n"
+              "dialog CInputDlg closes: result 10\n");
+}
+
 TEST_F(TerminalDialogLayerTest, MessageBoxesPrintTheirCaptionAndText) {
     std::ostringstream out;
     TerminalDialogLayer layer(out, -1, 0.0);
