@@ -265,8 +265,28 @@ std::int32_t TerminalDialogLayer::RunModal(DialogLogic& dialog) {
     return *surface.ended_;
 }
 
+// At a terminal the box waits for its OK (Enter or Escape), the extra keys
+// working meanwhile; otherwise it is only printed.
+// At a terminal the box waits for its OK (Enter or Escape), the extra keys
+// working meanwhile; otherwise it is only printed.
 void TerminalDialogLayer::MessageBox(const std::string& text, const std::string& caption) {
     out_ << "message box " << Shown(caption) << ": " << Shown(text) << '\n' << std::flush;
+    RawTerminal terminal(inputFd_);
+    if (!terminal.Active()) return;
+    out_ << "  keys: Enter=OK";
+    for (const TerminalKey& k : keys_) out_ << ' ' << KeyName(k.key) << '=' << k.what;
+    out_ << '\n' << std::flush;
+    for (;;) {
+        const std::string typed = WaitForKeys(inputFd_, true, std::nullopt);
+        if (typed.empty()) return;  // the terminal's input ended
+        for (char c : typed) {
+            if (c == kKeyEnter || c == kKeyEscape) {
+                out_ << "message box closes\n" << std::flush;
+                return;
+            }
+            RunExtraKey(c);
+        }
+    }
 }
 
 }  // namespace kova

@@ -10,7 +10,9 @@
 // arrives). A dialog with no timer running and no terminal to answer it is
 // closed as by its close box (command 2). Extra keys (SetKeys) act beside
 // the dialog while it is open, such as pulling the card out of a simulated
-// reader; the dialog names them when it opens at a terminal.
+// reader; the dialog names them when it opens at a terminal. A message box
+// without owner waits at a terminal for Enter (or Escape), the extra keys
+// working meanwhile.
 #pragma once
 
 #include <functional>

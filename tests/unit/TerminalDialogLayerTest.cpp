@@ -293,6 +293,31 @@ TEST_F(TerminalDialogLayerTest, ExtraKeysActBesideTheDialogWhichStaysOpen) {
               "dialog CInputDlg closes: result 10\n");
 }
 
+TEST_F(TerminalDialogLayerTest, AtATerminalAMessageBoxWaitsForEnterWithTheExtraKeys) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::thread user([&] {
+        termios mode{};
+        for (int i = 0; i < 5000 && tcgetattr(slave, &mode) == 0 && (mode.c_lflag & ICANON); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(write(master, "i\r", 2), 2);
+    });
+    std::ostringstream out;
+    TerminalDialogLayer layer(out, slave, 1.0);
+    int inserted = 0;
+    layer.SetKeys({{'i', "puts the card back", [&] { ++inserted; }}});
+    layer.MessageBox("No card", "Notice");
+    user.join();
+    close(slave);
+    close(master);
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(out.str(),
+              "message box Notice: No card\n"
+              "  keys: Enter OK, i puts the card back\n"
+              "  i: puts the card back\n"
+              "message box closes\n");
+}
+
 TEST_F(TerminalDialogLayerTest, MessageBoxesPrintTheirCaptionAndText) {
     std::ostringstream out;
     TerminalDialogLayer layer(out, -1, 0.0);
