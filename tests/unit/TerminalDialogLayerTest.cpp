@@ -6,9 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "layers/Text.h"
 #include "platform/linux/IconvCodec.h"
@@ -263,58 +265,62 @@ TEST_F(TerminalDialogLayerTest, PrintsControlsEnabledDisabledShownAndHidden) {
               "dialog CTransferDlg closes: result 3\n");
 }
 
-TEST_F(TerminalDialogLayerTest, ExtraKeysActBesideTheDialogWhichStaysOpen) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    std::thread user([&] {
-        termios mode{};
-        for (int i = 0; i < 5000 && tcgetattr(slave, &mode) == 0 && (mode.c_lflag & ICANON); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(write(master, "xp", 2), 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(write(master, "p\r", 2), 2);
-    });
-    std::ostringstream out;
-    TerminalDialogLayer layer(out, slave, 1.0);
-    int pulled = 0;
-    layer.SetKeys({{'p', "pulls the card out", [&] { ++pulled; }}});
-    Question dialog;
-    EXPECT_EQ(layer.RunModal(dialog), 10);
-    user.join();
-    close(slave);
-    close(master);
-    EXPECT_EQ(pulled, 2);
-    EXPECT_EQ(out.str(),
-              "dialog CInputDlg (904) opens\n"
-              "  title: Question\n"
-              "  keys: Enter OK, Escape Cancel, p pulls the card out\n"
-              "  p: pulls the card out\n"
-              "  p: pulls the card out\n"
-              "dialog CInputDlg closes: result 10\n");
+TEST_F(TerminalDialogLayerTest, ExtraKeysActBesideTheDialogWhoseOwnKeysComeFirst) {
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::vector<int> commands;
+        int pulled;
+    };
+    const Case cases[] = {
+        {"an extra key twice, then Enter", "xpp\r", {kCommandOk}, 2},
+        {"the dialog's digit 1 is no extra key", "1p\r", {203, kCommandOk}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pty pty;
+        std::ostringstream out;
+        TerminalDialogLayer layer(out, pty.slave, 0.01);
+        int pulled = 0;
+        layer.SetKeys({{'p', "pulls the card out", [&] { ++pulled; }}, {'1', "never", [&] { pulled += 100; }}});
+        AtTerminal dialog(pty.master, c.typed);
+        EXPECT_EQ(layer.RunModal(dialog), kCommandOk);
+        EXPECT_EQ(dialog.commands, c.commands);
+        EXPECT_EQ(pulled, c.pulled);
+        EXPECT_NE(out.str().find("  more keys: p=pulls the card out 1=never\n"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("  key p: pulls the card out\n"), std::string::npos) << out.str();
+    }
 }
 
 TEST_F(TerminalDialogLayerTest, AtATerminalAMessageBoxWaitsForEnterWithTheExtraKeys) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    Pty pty;
+    std::atomic<bool> closed{false};
+    bool watchdog = false;
+    // The user types once the box has the terminal; a watchdog ends the wait
+    // with Enter when the box has not closed within 10 s.
     std::thread user([&] {
         termios mode{};
-        for (int i = 0; i < 5000 && tcgetattr(slave, &mode) == 0 && (mode.c_lflag & ICANON); ++i)
+        for (int i = 0; i < 5000 && tcgetattr(pty.slave, &mode) == 0 && (mode.c_lflag & ICANON); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(write(master, "i\r", 2), 2);
+        EXPECT_EQ(write(pty.master, "i\r", 2), 2);
+        for (int i = 0; i < 1000 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (closed) return;
+        watchdog = true;
+        EXPECT_EQ(write(pty.master, "\r", 1), 1);
     });
     std::ostringstream out;
-    TerminalDialogLayer layer(out, slave, 1.0);
+    TerminalDialogLayer layer(out, pty.slave, 1.0);
     int inserted = 0;
     layer.SetKeys({{'i', "puts the card back", [&] { ++inserted; }}});
     layer.MessageBox("No card", "Notice");
+    closed = true;
     user.join();
-    close(slave);
-    close(master);
+    EXPECT_FALSE(watchdog);
     EXPECT_EQ(inserted, 1);
     EXPECT_EQ(out.str(),
               "message box Notice: No card\n"
-              "  keys: Enter OK, i puts the card back\n"
-              "  i: puts the card back\n"
+              "  keys: Enter=OK i=puts the card back\n"
+              "  key i: puts the card back\n"
               "message box closes\n");
 }
 

@@ -74,9 +74,10 @@ TEST(TransferDlgOnTerminal, ShowsTheRowsOkDisabledTheCountdownAndOkEnabled) {
     std::string expected =
         "dialog CTransferDlg (904) opens\n"
         "  title: 繳稅確認\n"
+        "  [1] disabled\n"
         "  [201] 轉出帳號\n  [202] \n  [203] \n  [204] \n"
         "  [205] 005/0050123456789012\n  [206] \n  [207] \n  [208] \n  [209] \n  [210] \n"
-        "  [1] disabled\n"
+        "  keys: Enter=OK Esc=Cancel\n"
         "  [1] enabled\n";  // ticks 1 and 2 saw the card out and back
     for (int s = 42; s >= 0; --s) expected += "  [213] " + std::to_string(s) + "\n";
     expected += "dialog CTransferDlg closes: result 3\n";

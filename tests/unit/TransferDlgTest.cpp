@@ -4,6 +4,7 @@
 // limit, the reader not answering, the colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -11,8 +12,8 @@
 #include <vector>
 
 #include "dialogs/TransferDlg.h"
-#include "dialogs/TransferDlgTemplate.h"
 #include "platform/memory/InMemoryCardLayer.h"
+#include "platform/memory/RecordingSurface.h"
 #include "platform/memory/ScriptedDialogLayer.h"
 #include "tools/fisc-card/FiscCard.h"
 
@@ -20,68 +21,7 @@ namespace kova {
 namespace {
 
 constexpr const char* kReader = "Plain Reader 00 00";
-
-// What the dialog did to its surface that the scripted layer does not keep:
-// enabling, focus, the countdown static, the end. One line per call.
-class Recorded final : public DialogSurface {
-public:
-    Recorded(DialogSurface& inner, std::vector<std::string>& log) : inner_(inner), log_(log) {}
-    void SetTitle(const std::string& t) override { inner_.SetTitle(t); }
-    void SetItemText(int id, const std::string& t) override {
-        if (id == CTransferDlg::kSecondsControl) log_.push_back("213 " + t);
-        inner_.SetItemText(id, t);
-    }
-    void ShowItem(int id, bool v) override { inner_.ShowItem(id, v); }
-    void EnableItem(int id, bool on) override {
-        log_.push_back((on ? "enable " : "disable ") + std::to_string(id));
-        inner_.EnableItem(id, on);
-    }
-    void SetFocus(int id) override {
-        log_.push_back("focus " + std::to_string(id));
-        inner_.SetFocus(id);
-    }
-    void SetButtonBitmap(int id, int b) override { inner_.SetButtonBitmap(id, b); }
-    void StartTimer(int id, std::uint32_t ms) override {
-        log_.push_back("timer " + std::to_string(id) + " " + std::to_string(ms));
-        inner_.StartTimer(id, ms);
-    }
-    void StopTimer(int id) override { inner_.StopTimer(id); }
-    void End(std::int32_t r) override {
-        log_.push_back("end " + std::to_string(r));
-        inner_.End(r);
-    }
-    void MessageBox(const std::string& t, const std::string& c) override { inner_.MessageBox(t, c); }
-
-private:
-    DialogSurface& inner_;
-    std::vector<std::string>& log_;
-};
-
-// The dialog under test, its surface calls recorded on the way.
-class Watched final : public DialogLogic {
-public:
-    explicit Watched(CTransferDlg& dialog) : dialog_(dialog) {}
-    DialogClass Class() const override { return dialog_.Class(); }
-    int TemplateId() const override { return dialog_.TemplateId(); }
-    void OnOpen(DialogSurface& s) override {
-        Recorded r(s, log);
-        dialog_.OnOpen(r);
-    }
-    void OnTimer(int id, DialogSurface& s) override {
-        Recorded r(s, log);
-        log.push_back("tick");
-        dialog_.OnTimer(id, r);
-    }
-    void OnCommand(int id, DialogSurface& s) override {
-        Recorded r(s, log);
-        log.push_back("command " + std::to_string(id));
-        dialog_.OnCommand(id, r);
-    }
-    std::vector<std::string> log;
-
-private:
-    CTransferDlg& dialog_;
-};
+using Lines = std::vector<std::string>;
 
 class TransferDlgTest : public ::testing::Test {
 protected:
@@ -98,9 +38,11 @@ protected:
         dialog.ExtraText = {"E1", "E2"};
     }
 
-    std::int32_t Run(std::vector<UserStep> steps) {
+    // Runs the dialog with the user's steps; the run's record.
+    const ScriptedDialogLayer::Run& Run(std::vector<UserStep> steps) {
         dialogs.PlanNext(std::move(steps));
-        return dialogs.RunModal(watched);
+        dialogs.RunModal(dialog);
+        return dialogs.Runs().back();
     }
     UserStep Pull() {
         return UserStep::Act([this] { layer.Pull(kReader); });
@@ -109,16 +51,14 @@ protected:
         return UserStep::Act([this] { layer.Insert(kReader, card); });
     }
     static UserStep Tick() { return UserStep::Seconds(); }
-    // The countdown texts from `from` down to `to`.
-    static std::vector<std::string> Countdown(int from, int to) {
-        std::vector<std::string> out;
-        for (int s = from; s >= to; --s) out.push_back("213 " + std::to_string(s));
+    // The seconds from `from` down to `to`, as the countdown static shows them.
+    static Lines Countdown(int from, int to) {
+        Lines out;
+        for (int s = from; s >= to; --s) out.push_back(std::to_string(s));
         return out;
     }
-    static std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
-        std::vector<std::string> out;
-        for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-        return out;
+    static bool Has(const Lines& log, const std::string& line) {
+        return std::find(log.begin(), log.end(), line) != log.end();
     }
 
     InMemoryCardLayer layer;
@@ -126,20 +66,18 @@ protected:
     ScardContext context = 0;
     ScriptedDialogLayer dialogs;
     CTransferDlg dialog{layer};
-    Watched watched{dialog};
-    const std::vector<std::string> kOpened = {"disable 1", "timer 1 1000"};
 };
 
 TEST_F(TransferDlgTest, OpensWithTheCallersTextsOkDisabledAndOneStatusQuery) {
-    EXPECT_EQ(Run({UserStep::Press(kCommandCancel)}), kReinsertCancel);
-    const ScriptedDialogLayer::Run& run = dialogs.Runs().back();
+    const auto& run = Run({UserStep::Press(kCommandCancel)});
+    EXPECT_EQ(run.result, kReinsertCancel);
     EXPECT_EQ(run.dialogClass, DialogClass::CTransferDlg);
     EXPECT_EQ(run.templateId, 904);
-    EXPECT_EQ(run.title, "Pay");
-    const std::map<int, std::string> texts = {{201, "L1"}, {202, "L2"}, {203, "L3"}, {204, "L4"}, {205, "V1"},
-                                              {206, "V2"}, {207, "V3"}, {208, "V4"}, {209, "E1"}, {210, "E2"}};
-    EXPECT_EQ(run.texts, texts) << "the countdown static keeps its template text 45 until the first tick";
-    EXPECT_EQ(watched.log, (std::vector<std::string>{"disable 1", "timer 1 1000", "command 2", "end 2"}));
+    // The countdown static keeps its template text 45 until the first tick.
+    EXPECT_EQ(run.During(0), (Lines{"title Pay", "text 201 L1", "text 202 L2", "text 203 L3", "text 204 L4",
+                                    "text 209 E1", "text 210 E2", "text 205 V1", "text 206 V2", "text 207 V3",
+                                    "text 208 V4", "disable 1", "start timer 1 1000"}));
+    EXPECT_EQ(run.During(1), (Lines{"end 2"}));
 
     const auto queries = layer.CallsOf("SCardGetStatusChangeA");
     ASSERT_EQ(queries.size(), 1u);
@@ -152,66 +90,81 @@ TEST_F(TransferDlgTest, OpensWithTheCallersTextsOkDisabledAndOneStatusQuery) {
 
 TEST_F(TransferDlgTest, NoCardAtOpeningEndsWithFourBeforeAnyTick) {
     layer.Pull(kReader);
-    EXPECT_EQ(Run({Insert(), Tick()}), kReinsertNoCard);
-    EXPECT_EQ(watched.log, (std::vector<std::string>{"disable 1", "end 4"}));
-    EXPECT_EQ(dialogs.Runs().back().timerMessages, 0);
+    const auto& run = Run({Insert(), Tick()});
+    EXPECT_EQ(run.result, kReinsertNoCard);
+    const Lines opening = run.During(0);
+    EXPECT_EQ(Lines(opening.end() - 2, opening.end()), (Lines{"disable 1", "end 4"}));
+    EXPECT_TRUE(run.timers.empty());
+    EXPECT_EQ(run.timerMessages, 0);
     EXPECT_EQ(dialog.PresenceHistory, (std::array<std::int32_t, 3>{1, 9, 9}));
 }
 
 TEST_F(TransferDlgTest, CardLeftInCountsDownEveryTickToTheTimeLimit) {
-    EXPECT_EQ(Run({UserStep::Press(kCommandOk)}), kReinsertTimeLimit);
-    // OK while disabled does nothing; every tick shows the seconds left; the
-    // 45th ends the dialog and still shows 0.
-    EXPECT_EQ(watched.log, Join({kOpened, {"command 1"}, [] {
-                                     std::vector<std::string> ticks;
-                                     for (int s = 44; s >= 0; --s) {
-                                         ticks.push_back("tick");
-                                         if (s == 0) ticks.push_back("end 3");
-                                         ticks.push_back("213 " + std::to_string(s));
-                                     }
-                                     return ticks;
-                                 }()}));
-    EXPECT_EQ(dialogs.Runs().back().timerMessages, 45);
-    EXPECT_EQ(dialogs.Runs().back().texts.at(213), "0");
+    const auto& run = Run({UserStep::Press(kCommandOk)});
+    EXPECT_EQ(run.result, kReinsertTimeLimit);
+    EXPECT_TRUE(Has(run.Log(), "refused 1")) << "OK is disabled";
+    EXPECT_EQ(run.timerMessages, 45);
+    EXPECT_EQ(run.TextsOf(213), Countdown(44, 0));
+    // The 45th tick ends the dialog and still shows 0.
+    EXPECT_EQ(run.During(45), (Lines{"end 3", "text 213 0"}));
     EXPECT_EQ(dialog.PresenceHistory, (std::array<std::int32_t, 3>{0, 9, 9}));
 }
 
+TEST_F(TransferDlgTest, OkCountsOnlyOnceEnabledWhateverTheViewForwards) {
+    // A view that forwards Enter whatever the button shows.
+    RecordingSurface surface;
+    surface.Open(dialog);
+    dialog.OnCommand(kCommandOk, surface);
+    surface.Second(dialog);
+    dialog.OnCommand(kCommandOk, surface);
+    EXPECT_FALSE(surface.ended);
+    layer.Pull(kReader);
+    surface.Second(dialog);
+    layer.Insert(kReader, card);
+    surface.Second(dialog);
+    dialog.OnCommand(kCommandOk, surface);
+    EXPECT_EQ(surface.ended, kReinsertOk);
+}
+
 TEST_F(TransferDlgTest, CardPulledAndLeftOutEndsWithThreeOkNeverEnabled) {
-    EXPECT_EQ(Run({Tick(), Pull(), Tick(), UserStep::Press(kCommandOk)}), kReinsertTimeLimit);
-    EXPECT_EQ(dialogs.Runs().back().timerMessages, 45);
+    const auto& run = Run({Tick(), Pull(), Tick(), UserStep::Press(kCommandOk)});
+    EXPECT_EQ(run.result, kReinsertTimeLimit);
+    EXPECT_EQ(run.timerMessages, 45);
     EXPECT_EQ(dialog.PresenceHistory, (std::array<std::int32_t, 3>{0, 1, 9}));
     EXPECT_EQ(dialog.HistoryIndex, 1);
-    for (const std::string& line : watched.log) EXPECT_NE(line, "enable 1");
-    // The tick that saw the card go leaves the countdown as it was (44).
-    std::vector<std::string> shown;
-    for (const std::string& line : watched.log)
-        if (line.rfind("213 ", 0) == 0) shown.push_back(line);
-    EXPECT_EQ(shown, Join({Countdown(44, 44), Countdown(42, 0)}));
+    EXPECT_FALSE(Has(run.Log(), "enable 1"));
+    EXPECT_TRUE(Has(run.Log(), "refused 1"));
+    // The tick that saw the card go (43) leaves the countdown at 44.
+    EXPECT_EQ(run.During(2), Lines{});
+    Lines shown = Countdown(44, 44);
+    for (const std::string& s : Countdown(42, 0)) shown.push_back(s);
+    EXPECT_EQ(run.TextsOf(213), shown);
 }
 
 TEST_F(TransferDlgTest, CardBackEnablesAndFocusesOkOnThatTickAndOkEndsWithOne) {
-    EXPECT_EQ(Run({Tick(), Pull(), Tick(), Insert(), Tick(), Tick(), UserStep::Press(kCommandOk)}), kReinsertOk);
-    EXPECT_EQ(watched.log, Join({kOpened,
-                                 {"tick", "213 44"},
-                                 {"tick"},                                  // card seen out: 43 not shown
-                                 {"tick", "enable 1", "focus 1"},           // card seen back: 42 not shown
-                                 {"tick", "213 41"},
-                                 {"command 1", "end 1"}}));
+    const auto& run = Run({Tick(), Pull(), Tick(), Insert(), Tick(), Tick(), UserStep::Press(kCommandOk)});
+    EXPECT_EQ(run.result, kReinsertOk);
+    EXPECT_EQ(run.During(1), (Lines{"text 213 44"}));
+    EXPECT_EQ(run.During(2), Lines{});                         // card seen out: 43 not shown
+    EXPECT_EQ(run.During(3), (Lines{"enable 1", "focus 1"}));  // card seen back: 42 not shown
+    EXPECT_EQ(run.During(4), (Lines{"text 213 41"}));
+    EXPECT_EQ(run.During(5), (Lines{"end 1"}));
+    EXPECT_EQ(run.focus, 1);
     EXPECT_EQ(dialog.PresenceHistory, (std::array<std::int32_t, 3>{0, 1, 0}));
     EXPECT_EQ(dialog.SecondsLeft, 41);
 }
 
 TEST_F(TransferDlgTest, ChangesAfterTheThirdAreNotRecordedAndOkStaysEnabled) {
-    EXPECT_EQ(Run({Pull(), Tick(), Insert(), Tick(), Pull(), Tick(), Insert(), Tick(), Pull(), Tick(),
-                   UserStep::Press(kCommandOk)}),
-              kReinsertOk);
-    EXPECT_EQ(watched.log, Join({kOpened,
-                                 {"tick"},
-                                 {"tick", "enable 1", "focus 1"},
-                                 {"tick", "213 42"},  // out again: nothing recorded, an ordinary tick
-                                 {"tick", "213 41"},
-                                 {"tick", "213 40"},
-                                 {"command 1", "end 1"}}));
+    const auto& run = Run({Pull(), Tick(), Insert(), Tick(), Pull(), Tick(), Insert(), Tick(), Pull(), Tick(),
+                           UserStep::Press(kCommandOk)});
+    EXPECT_EQ(run.result, kReinsertOk);
+    EXPECT_EQ(run.During(1), Lines{});
+    EXPECT_EQ(run.During(2), (Lines{"enable 1", "focus 1"}));
+    // Out again, back, out: nothing recorded, ordinary ticks.
+    EXPECT_EQ(run.During(3), (Lines{"text 213 42"}));
+    EXPECT_EQ(run.During(4), (Lines{"text 213 41"}));
+    EXPECT_EQ(run.During(5), (Lines{"text 213 40"}));
+    EXPECT_EQ(run.During(6), (Lines{"end 1"}));
     EXPECT_EQ(dialog.PresenceHistory, (std::array<std::int32_t, 3>{0, 1, 0}));
     EXPECT_EQ(dialog.HistoryIndex, 2);
 }
@@ -224,39 +177,41 @@ TEST_F(TransferDlgTest, CancelEndsWithTwoAtAnyTime) {
     };
     for (std::size_t i = 0; i < plans.size(); ++i) {
         layer.Insert(kReader, card);
-        EXPECT_EQ(Run(plans[i]), kReinsertCancel) << "plan " << i;
-        EXPECT_EQ(watched.log.back(), "end 2") << "plan " << i;
+        const auto& run = Run(plans[i]);
+        EXPECT_EQ(run.result, kReinsertCancel) << "plan " << i;
+        EXPECT_EQ(run.Log().back(), "end 2") << "plan " << i;
     }
 }
 
 TEST_F(TransferDlgTest, EveryOpeningStartsTheCountdownAndTheHistoryAfresh) {
-    EXPECT_EQ(Run({Pull(), Tick(), Insert(), Tick(), UserStep::Press(kCommandOk)}), kReinsertOk);
-    watched.log.clear();
-    EXPECT_EQ(Run({Tick(), UserStep::Press(kCommandOk), UserStep::Press(kCommandCancel)}), kReinsertCancel);
-    EXPECT_EQ(watched.log, Join({kOpened, {"tick", "213 44", "command 1", "command 2", "end 2"}}));
+    EXPECT_EQ(Run({Pull(), Tick(), Insert(), Tick(), UserStep::Press(kCommandOk)}).result, kReinsertOk);
+    const auto& again = Run({Tick(), UserStep::Press(kCommandOk), UserStep::Press(kCommandCancel)});
+    EXPECT_EQ(again.result, kReinsertCancel);
+    EXPECT_EQ(again.During(1), (Lines{"text 213 44"}));
+    EXPECT_TRUE(Has(again.Log(), "refused 1")) << "OK is disabled again";
     EXPECT_EQ(dialog.PresenceHistory, (std::array<std::int32_t, 3>{0, 9, 9}));
+    EXPECT_EQ(dialog.SecondsLeft, 44);
 }
 
 TEST_F(TransferDlgTest, AFailedQueryRecordsNoChange) {
     // The tick after the pull gets no answer: the card is seen out one tick
     // later.
-    EXPECT_EQ(Run({Tick(), Pull(), UserStep::Act([this] { layer.FailNext("SCardGetStatusChangeA", scard::kCommError); }),
-                   Tick(), Tick(), Insert(), Tick(), UserStep::Press(kCommandOk)}),
-              kReinsertOk);
-    EXPECT_EQ(watched.log, Join({kOpened,
-                                 {"tick", "213 44"},
-                                 {"tick", "213 43"},
-                                 {"tick"},
-                                 {"tick", "enable 1", "focus 1"},
-                                 {"command 1", "end 1"}}));
+    const auto& run =
+        Run({Tick(), Pull(), UserStep::Act([this] { layer.FailNext("SCardGetStatusChangeA", scard::kCommError); }),
+             Tick(), Tick(), Insert(), Tick(), UserStep::Press(kCommandOk)});
+    EXPECT_EQ(run.result, kReinsertOk);
+    EXPECT_EQ(run.During(1), (Lines{"text 213 44"}));
+    EXPECT_EQ(run.During(2), (Lines{"text 213 43"}));
+    EXPECT_EQ(run.During(3), Lines{});
+    EXPECT_EQ(run.During(4), (Lines{"enable 1", "focus 1"}));
 }
 
 TEST_F(TransferDlgTest, AReleasedContextSeesNothingAndTheDialogTimesOut) {
-    EXPECT_EQ(Run({Tick(), UserStep::Act([this] { layer.ReleaseContext(context); }), Pull(), Tick(), Insert(), Tick(),
-                   UserStep::Press(kCommandOk)}),
-              kReinsertTimeLimit);
+    const auto& run = Run({Tick(), UserStep::Act([this] { layer.ReleaseContext(context); }), Pull(), Tick(),
+                           Insert(), Tick(), UserStep::Press(kCommandOk)});
+    EXPECT_EQ(run.result, kReinsertTimeLimit);
     EXPECT_EQ(dialog.PresenceHistory, (std::array<std::int32_t, 3>{0, 9, 9}));
-    for (const std::string& line : watched.log) EXPECT_NE(line, "enable 1");
+    EXPECT_FALSE(Has(run.Log(), "enable 1"));
 }
 
 TEST_F(TransferDlgTest, AReaderThatDoesNotAnswerAtOpeningIsNotAnEmptyReader) {
@@ -264,8 +219,11 @@ TEST_F(TransferDlgTest, AReaderThatDoesNotAnswerAtOpeningIsNotAnEmptyReader) {
     // would have the procedure open the dialog again and again.
     layer.ReleaseContext(context);
     layer.Pull(kReader);
-    EXPECT_EQ(Run({Tick(), UserStep::Press(kCommandCancel)}), kReinsertCancel);
-    EXPECT_EQ(watched.log, Join({kOpened, {"tick", "213 44", "command 2", "end 2"}}));
+    const auto& run = Run({Tick(), UserStep::Press(kCommandCancel)});
+    EXPECT_EQ(run.result, kReinsertCancel);
+    const Lines opening = run.During(0);
+    EXPECT_EQ(opening.back(), "start timer 1 1000");
+    EXPECT_EQ(run.During(1), (Lines{"text 213 44"}));
 }
 
 TEST_F(TransferDlgTest, CountdownSentenceRedSecondsBlueAllOnTheButtonFace) {
