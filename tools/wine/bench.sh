@@ -11,8 +11,11 @@
 #   bench.sh script [--card-bench] FILE.js [ARGS]
 #                                   run a JScript test; it must print "N passed, 0 failed" and exit 0
 #   bench.sh client                 run the C++ test client
-#   bench.sh dialogs                the Win32 dialog view's test program (the reader dialogs, driven from inside)
-#   bench.sh pictures DIR           a picture of each reader dialog (DIR/103-type2.png ...), red and blue in each
+#   bench.sh dialogs [PROGRAM]      a Win32 dialog view's test program (default: the reader dialogs, driven from inside)
+#   bench.sh pictures DIR [PROGRAM PICTURES DIALOGS END]
+#                                   a picture of each dialog (default: the reader dialogs, DIR/103-type2.png ...),
+#                                   red and blue in each
+#   bench.sh reinsert               the re-insert procedure behind the PC/SC bench, the card pulled and put back
 #   bench.sh session FILE.js        the module takes over a "FileMap" block published by another program
 #   bench.sh reader FILE.js [PICTURES]
 #                                   a JScript test of the second-generation reader's dialogs
@@ -40,6 +43,7 @@ cmd_build() {
     [[ -f "$KOVA_WINE_BRIDGE" ]] || fail "no $KOVA_WINE_BRIDGE (built by the native build)"
     cp "$KOVA_WINE_BRIDGE" "$BIN/" || fail "cannot copy the bridge"
     for f in KOVA_RUV.DLL kova_com_client.exe kova_wine_dialog_tests.exe kova_render_reader_dialogs.exe \
+        kova_wine_reinsert_tests.exe kova_render_reinsert_dialog.exe kova_wine_reinsert_pcsc.exe \
         kova_session_publisher.exe winscard.dll kova_pcsc_bridge.dll.so; do
         [[ -f "$BIN/$f" ]] || fail "the build made no $BIN/$f"
     done
@@ -303,9 +307,10 @@ cmd_compare() {
 # The Win32 dialog view's test program: it drives the reader dialogs from
 # inside (the view's opened hook) and ends with its summary line.
 cmd_dialogs() {
-    local exe="$BIN/kova_wine_dialog_tests.exe" log="$KOVA_WINE_DIR/dialogs.log" rc
+    local program="${1:-kova_wine_dialog_tests}"
+    local exe="$BIN/$program.exe" log="$KOVA_WINE_DIR/$program.log" rc
     [[ -f "$exe" ]] || fail "no $exe"
-    (cd "$BIN" && kova_wine "$exe" 2>"$KOVA_WINE_DIR/dialogs.stderr") | tr -d '\r' | tee "$log"
+    (cd "$BIN" && kova_wine "$exe" 2>"$KOVA_WINE_DIR/$program.stderr") | tr -d '\r' | tee "$log"
     rc=${PIPESTATUS[0]}
     check_summary "$(tail -n1 "$log")" "$rc"
 }
@@ -323,9 +328,12 @@ pixels_of() {
 # (simulated) reader until DIR/NAME.done appears; then "ENDED NAME RESULT".
 # Passes when all six were pictured, each with red and blue text (the
 # colours of the reader's name and of the key words), and each ended with
-# 90 00; whether the Chinese reads well is for the person.
+# 90 00; whether the Chinese reads well is for the person. Another picture
+# program (PROGRAM) comes with how many pictures it takes (PICTURES), how
+# many dialogs it shows (DIALOGS) and the result each of them ends with (END).
 cmd_pictures() {
-    local out="${1:?bench.sh pictures DIR}" exe="$BIN/kova_render_reader_dialogs.exe"
+    local out="${1:?bench.sh pictures DIR}" exe="$BIN/${2:-kova_render_reader_dialogs}.exe"
+    local pictures="${3:-6}" dialogs="${4:-6}" end="${5:-36864}"
     [[ -f "$exe" ]] || fail "no $exe"
     mkdir -p "$out"
     rm -f "$out"/*.done "$out"/*.png
@@ -343,14 +351,14 @@ cmd_pictures() {
                 [[ "$red" -ge 50 && "$blue" -ge 50 ]] && shown=$((shown + 1))
                 ;;
             ENDED)
-                [[ "$x" == 36864 ]] && ended=$((ended + 1))
+                [[ "$x" == "$end" ]] && ended=$((ended + 1))
                 ;;
         esac
     done < <(cd "$BIN" && kova_wine "$exe" "$(winpath "$out")" 2>"$KOVA_WINE_DIR/pictures.stderr")
     rm -f "$out"/*.done
-    [[ "$shown" -eq 6 && "$ended" -eq 6 ]] ||
-        fail "$shown of 6 dialogs pictured in red and blue, $ended of 6 ended with 90 00"
-    echo "6 dialogs pictured in $out"
+    [[ "$shown" -eq "$pictures" && "$ended" -eq "$dialogs" ]] ||
+        fail "$shown of $pictures pictures in red and blue, $ended of $dialogs dialogs ended with $end"
+    echo "$pictures pictures in $out"
 }
 
 # publish paging|file SIZE READER CARDNO: another program of the session
@@ -433,6 +441,39 @@ cmd_session() {
     adopts "no block once no process holds it" "$js" - -
 }
 
+# The re-insert procedure behind the PC/SC bench: kova_wine_reinsert_pcsc.exe
+# runs it on the bench's plain reader through the bridge. When the program
+# prints PULL or INSERT, the card is pulled or put back through the
+# emulator's control channel and the file pull.done or insert.done tells the
+# program so. Passes on the program's summary with no failure and the TAC
+# command the last command the emulated card got.
+cmd_reinsert() {
+    local exe="$BIN/kova_wine_reinsert_pcsc.exe" steps="$KOVA_WINE_DIR/reinsert-steps" log="$KOVA_WINE_DIR/reinsert.log"
+    local line rc=1 text=2511005012345678901220261218 expected last
+    [[ -f "$exe" ]] || fail "no $exe"
+    use_card_bench
+    trap reset_plain_card EXIT
+    steer() { "$KOVA_BENCH_CTL" "$KOVA_BENCH_PLAIN_CONTROL" "$1" >/dev/null || fail "the emulator refused: $1"; }
+    rm -rf "$steps"
+    mkdir -p "$steps"
+    : >"$log"
+    while IFS= read -r line; do
+        line=${line%$'\r'}
+        case $line in
+            PULL) steer pull && touch "$steps/pull.done" ;;
+            INSERT) steer insert && touch "$steps/insert.done" ;;
+            "exit "*) rc=${line#exit } ;;
+            *) printf '%s\n' "$line" | tee -a "$log" ;;
+        esac
+    done < <(cd "$BIN" && kova_wine "$exe" "$KOVA_BENCH_PLAIN_READER" "$(winpath "$steps")" \
+        2>"$KOVA_WINE_DIR/reinsert.stderr"; echo "exit $?")
+    check_summary "$(cat "$log")" "$rc"
+    expected=00E210801C$(printf %s "$text" | od -An -tx1 | tr -d ' \n' | tr a-f A-F)00
+    last=$("$KOVA_BENCH_CTL" "$KOVA_BENCH_PLAIN_CONTROL" wire | grep '^> ' | tail -n1 | tr -d '> ' | tr a-f A-F)
+    [[ "$last" == "$expected" ]] || fail "the card's last command was '$last', not the TAC command"
+    echo "the card got the TAC command last"
+}
+
 cmd_stop() {
     stop_session_server
     stop_shared_display
@@ -442,7 +483,7 @@ step="${1:-}"
 shift || true
 case "$step" in
     build | prefix | stop) "cmd_$step" "$@" ;;
-    register | unregister | script | client | dialogs | pictures | session | reader | compare)
+    register | unregister | script | client | dialogs | pictures | session | reader | compare | reinsert)
         need_display
         "cmd_$step" "$@"
         ;;
