@@ -3,6 +3,7 @@
 // keypad command (type 2) or the script's PIN block (type 3) through the
 // reader. Every copy of a PIN is wiped once sent (the exchange wipes the
 // command bytes).
+#include "card/RequireOk.h"
 #include "card/wire/CardCommands.h"
 #include "pcsc/Transmit.h"
 #include "card/wire/PinBlock.h"
@@ -22,15 +23,11 @@ std::string AnsiOf(const char* utf8) { return Text::FromUtf8(utf8).Ansi(); }
 
 bool TooLong(const PinText& pin) { return PinAnsiLength(pin.Wide()) > kMaxPinCharacters; }
 
-// VERIFY on a plain reader: only the card's 90 00 verifies the PIN. The
-// exchange counts a 66 02 status as success; here it is a refusal, reported
-// with its own code as the second-generation reader's dialog reports it.
+// VERIFY on a plain reader: only the card's 90 00 verifies the PIN; a 66 02
+// status is a refusal, reported with its own code as the second-generation
+// reader's dialog reports it.
 std::int32_t SendVerify(CardEngine& engine, const PinBlock& block) {
-    const std::int32_t r = engine.MapResult(card::Send(engine, card::Verify(block)));
-    if (r != 0) return r;
-    const std::optional<CardResponse> answer = card::LastResponse(engine);
-    const std::uint16_t sw = answer ? answer->status : 0;
-    return sw == kStatusOk ? 0 : engine.MapResult(sw);
+    return card::SendRequiringOk(engine, card::Verify(block));
 }
 
 // Disconnect with eject, release the context, establish a new one and

@@ -63,7 +63,17 @@ ApduText WriteRecord(int record, std::uint8_t lc, std::string_view dataHex) {
 
 ApduText Verify(const PinBlock& block) { return VerifyWith(block.Hex()); }
 
-ApduText WritePin(const PinBlock& block) { return WriteRecord(kPinRecord, 8, block.Hex()); }
+ApduText WritePin(const PinBlock& block) { return WritePin(std::string_view(block.Hex())); }
+
+ApduText WritePin(std::string_view blockHex) { return WriteRecord(kPinRecord, kPinBlockBytes, blockHex); }
+
+ApduText WriteAccount(int slot, std::string_view accountHex) {
+    return WriteRecord(kFirstAccountRecord + slot, kAccountRecordBytes, accountHex);
+}
+
+ApduText WriteAuthInAccount(int slot, std::string_view bankAndAccountHex) {
+    return WriteRecord(slot + 1, kAuthInRecordBytes, bankAndAccountHex);
+}
 
 ApduText TacCommand(std::uint8_t lc, std::string_view dataHex) {
     return ApduText(kCla, Ins::Tac, kTacP1, kTacP2).WithData(ByteText(lc), dataHex).WithLe("00");

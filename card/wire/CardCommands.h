@@ -31,6 +31,12 @@ ApduText WriteRecord(int record, std::uint8_t lc, std::string_view dataHex);
 ApduText Verify(const PinBlock& block);
 // The PIN write, after SELECT of EF 00C2: WRITE RECORD 1 with the PIN block.
 ApduText WritePin(const PinBlock& block);
+// The same with a block already formed as 16 hex digits (activation).
+ApduText WritePin(std::string_view blockHex);
+// Account `slot` (0 ... 7) of EF 1001: WRITE RECORD slot + 3, Lc 10.
+ApduText WriteAccount(int slot, std::string_view accountHex);
+// In-account `slot` (0 ... 7) of EF 1002: WRITE RECORD slot + 1, Lc 18.
+ApduText WriteAuthInAccount(int slot, std::string_view bankAndAccountHex);
 // The TAC command: 00 E2 10 80 Lc text, Le 00.
 ApduText TacCommand(std::uint8_t lc, std::string_view dataHex);
 // EXTERNAL AUTHENTICATE: 00 82 00 18 08 key.

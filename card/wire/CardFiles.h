@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kova::card {
 
@@ -38,13 +39,19 @@ inline constexpr int kAccountSlots = 8;
 inline constexpr FieldAt kAccountNoField{2, 16};
 inline constexpr FieldAt kCardNumberField{0, 16};
 inline constexpr int kCardNumberBytes = 16;  // READ BINARY length
+// An account as written: its 16 characters make the record.
+inline constexpr std::uint8_t kAccountRecordBytes = 16;
 
 // EF 1002: records 1 to 8, each a bank number and an account number.
 inline constexpr int kAuthInSlots = 8;
 inline constexpr FieldAt kAuthInBankNoField{2, 8};
 inline constexpr FieldAt kAuthInAccountNoField{10, 16};
+// An in-account as written: the bank number (8 characters), then the account
+// number (16).
+inline constexpr std::uint8_t kAuthInRecordBytes = 24;
 
 // EF 00C2: record 1 holds the PIN block.
 inline constexpr int kPinRecord = 1;
+inline constexpr std::uint8_t kPinBlockBytes = 8;
 
 }  // namespace kova::card

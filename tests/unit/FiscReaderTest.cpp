@@ -119,6 +119,22 @@ TEST(FiscCardSteering, ForcedAnswersWaitForTheirCommandAndNeverReachTheCard) {
     EXPECT_FALSE(card.Log()[card.Log().size() - 2].injected);
 }
 
+// A rule with a pass count lets that many fitting commands reach the card;
+// the commands it lets by are still looked at by the rules after it.
+TEST(FiscCardSteering, APassCountLetsFittingCommandsByFirst) {
+    FiscCard card(SampleCard("normal.card"));
+    Connect(card);
+    card.AnswerNext(0x6581, {.ins = 0xB2, .p1 = 0x03, .pass = 2});
+    card.AnswerNext(0x6A82, {.ins = 0xB2});
+    EXPECT_EQ(Status(card, "00 A4 02 00 02 10 01"), "9000");
+    EXPECT_EQ(Status(card, "00 B2 03 04 00"), "6A82");  // passed by the first rule, taken by the second
+    EXPECT_EQ(Status(card, "00 B2 03 04 00"), "9000");
+    EXPECT_EQ(Status(card, "00 B2 04 04 00"), "9000");
+    EXPECT_EQ(Status(card, "00 B2 03 04 00"), "6581");
+    EXPECT_EQ(Status(card, "00 B2 03 04 00"), "9000");
+    EXPECT_EQ(card.PendingAnswers(), 0u);
+}
+
 TEST(FiscCardSteering, RawAnswersAreGivenExactlyAndWaitInLineWithStatusWords) {
     FiscCard card(SampleCard("second-gen.card"));
     Connect(card);
@@ -167,6 +183,8 @@ struct SteerCase {
 
 const SteerCase kSteerCases[] = {
     {"answer-next 6A82 ins=B2 p1=05", "OK"},
+    {"answer-next 6A82 ins=D2 p1=01 pass=2", "OK"},
+    {"answer-next 6A82 pass=two", "ERR 'two' is not a count"},
     {"answer-next 6A8", "ERR '6A8' is not a status word (4 hex digits)"},
     {"answer-next 6A82 le=00", "ERR unexpected 'le=00'"},
     {"answer-next 6A82 ins=B", "ERR 'B' is not one hex byte"},

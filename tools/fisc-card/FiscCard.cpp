@@ -39,8 +39,12 @@ std::vector<std::uint8_t> FiscCard::Exchange(std::span<const std::uint8_t> apdu)
 }
 
 Bytes FiscCard::Answer(std::span<const std::uint8_t> apdu, bool& injected) {
-    const auto rule = std::find_if(answers_.begin(), answers_.end(),
-                                   [&](const ForcedAnswer& a) { return a.match.Matches(apdu); });
+    const auto rule = std::find_if(answers_.begin(), answers_.end(), [&](ForcedAnswer& a) {
+        if (!a.match.Matches(apdu)) return false;
+        if (a.passesLeft == 0) return true;
+        --a.passesLeft;
+        return false;
+    });
     if (rule != answers_.end()) {
         Bytes response = std::move(rule->response);
         answers_.erase(rule);
@@ -67,7 +71,9 @@ Bytes FiscCard::CardAnswer(std::span<const std::uint8_t> apdu) {
 
 void FiscCard::AnswerNext(std::uint16_t status, CommandMatch match) { AnswerNextRaw(Respond(status), match); }
 
-void FiscCard::AnswerNextRaw(Bytes response, CommandMatch match) { answers_.push_back({std::move(response), match}); }
+void FiscCard::AnswerNextRaw(Bytes response, CommandMatch match) {
+    answers_.push_back({std::move(response), match, match.pass});
+}
 
 void FiscCard::Restore() {
     app_ = FiscApplication(card_);

@@ -23,10 +23,12 @@
 namespace kova::fisc {
 
 // Which commands a forced answer waits for: any command, or the next one
-// with this INS and/or this P1.
+// with this INS and/or this P1; with `pass`, the one after that many such
+// commands went by to the card (the third WRITE RECORD of P1 01: pass 2).
 struct CommandMatch {
     std::optional<std::uint8_t> ins;
     std::optional<std::uint8_t> p1;
+    unsigned pass = 0;
     bool Matches(std::span<const std::uint8_t> apdu) const;
 };
 
@@ -46,7 +48,9 @@ public:
 
     // Steering.
     // The next command that `match` fits is answered with `status` alone and
-    // does not reach the card or the reader. Several rules wait in order.
+    // does not reach the card or the reader. Several rules wait in order; a
+    // command that a rule lets pass (its `pass` count) is looked at by the
+    // rules after it.
     void AnswerNext(std::uint16_t status, CommandMatch match = {});
     // The same with exactly these bytes as the answer (data and status word,
     // or any bytes at all, none included), for answers no card would give.
@@ -79,6 +83,7 @@ private:
     struct ForcedAnswer {
         Bytes response;
         CommandMatch match;
+        unsigned passesLeft;
     };
 
     Bytes Answer(std::span<const std::uint8_t> apdu, bool& injected);

@@ -90,12 +90,21 @@ void NoMore(const Words& w, std::size_t count) {
     if (w.size() > count) throw Failure{"unexpected '" + std::string(w[count]) + "'"};
 }
 
-// "[ins=..] [p1=..]" from w[from] on.
+unsigned Count(std::string_view text) {
+    unsigned v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        throw Failure{"'" + std::string(text) + "' is not a count"};
+    return v;
+}
+
+// "[ins=..] [p1=..] [pass=n]" from w[from] on.
 CommandMatch Match(const Words& w, std::size_t from) {
-    const auto o = Options(w, from, {"ins", "p1"});
+    const auto o = Options(w, from, {"ins", "p1", "pass"});
     CommandMatch m;
     if (o.count("ins")) m.ins = HexByte(o.at("ins"));
     if (o.count("p1")) m.p1 = HexByte(o.at("p1"));
+    if (o.count("pass")) m.pass = Count(o.at("pass"));
     return m;
 }
 
