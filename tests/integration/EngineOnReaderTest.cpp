@@ -262,5 +262,61 @@ TEST_P(EngineOnReader, DisconnectCardEjectsAndTheHandleGoesStale) {
     EXPECT_EQ(engine->ConnectCard(), 0);
 }
 
+// A whole activation: the card's random number, the answer to it as Key,
+// the PIN and the card data written; pulled, inserted and connected again,
+// the card takes the new PIN and shows the new accounts.
+TEST_P(EngineOnReader, AnActivatedPinAndCardDataStayOnTheCard) {
+    ConnectTheCard();
+    engine->ReaderType = 1;
+    ASSERT_EQ(bench->Steer("random 0102030405060708").substr(0, 2), "OK");
+    EXPECT_EQ(engine->DoActiveTAC(), 0);
+    EXPECT_EQ(Text("RandomNo"), "0102030405060708");
+
+    // The answer for that random number under the card's key (normal.card).
+    engine->PutKey(kova::Text::Ascii("5DC8D5A6AF38131B"));
+    engine->PutAPIN(kova::Text::Ascii("5678FFFFFFFFFFFF"));
+    engine->PutASetData(kova::Text::Ascii("Y"));
+    engine->PutAAccountNo(0, kova::Text::Ascii("0050000011112222"));
+    engine->PutAAccountNo(1, kova::Text::Ascii("0050000033334444"));
+    engine->PutAAuthInAccountNo(2, kova::Text::Ascii("009000000000555566667777"));
+    EXPECT_EQ(engine->SetCardActive(), 0) << ErrorInfo();
+    Bytes lastWrite{0x00, 0xD2, 0x08, 0x04, 0x18};  // in-account 7, the default twenty-four '0'
+    lastWrite.insert(lastWrite.end(), 24, '0');
+    EXPECT_EQ(bench->Commands().back(), lastWrite);
+
+    bench->Pull();
+    bench->Insert();
+    ASSERT_EQ(engine->ConnectCard(), 0);
+    EXPECT_EQ(engine->VerifyPIN(kova::Text::Ascii("1234")), code::kPinError);
+    EXPECT_EQ(engine->VerifyPIN(kova::Text::Ascii("5678")), 0) << ErrorInfo();
+    ASSERT_EQ(engine->ReadBasicData(), 0) << ErrorInfo();
+    EXPECT_EQ(Text("AccountNo0"), "0050000011112222");
+    EXPECT_EQ(Text("AccountNo1"), "0050000033334444");
+    EXPECT_EQ(Text("AccountNo2"), "0000000000000000");  // was 0050987654321098
+    EXPECT_EQ(engine->AccountCount, 2);
+    ASSERT_EQ(engine->ReadAuthInAcctNo(), 0) << ErrorInfo();
+    EXPECT_EQ(engine->AuthInCount, 1);
+    EXPECT_EQ(Text("AuthInBankNo2"), "00900000");
+    EXPECT_EQ(Text("AuthInAccountNo2"), "0000555566667777");
+}
+
+// SetCardData reads back what it wrote; a second random number and Key let
+// it run after SetPinActive in the same connection.
+TEST_P(EngineOnReader, SetCardDataShowsWhatTheCardNowHolds) {
+    ConnectTheCard();
+    ASSERT_EQ(bench->Steer("random 1122334455667788").substr(0, 2), "OK");
+    ASSERT_EQ(engine->DoActiveTAC(), 0);
+    engine->PutKey(kova::Text::Ascii("46B3FC715E3BD567"));
+    engine->PutAPIN(kova::Text::Ascii("4321FFFFFFFFFFFF"));
+    EXPECT_EQ(engine->SetPinActive(), 0) << ErrorInfo();
+    engine->PutAAccountNo(5, kova::Text::Ascii("0050999988887777"));
+    EXPECT_EQ(engine->SetCardData(), 0) << ErrorInfo();
+    EXPECT_EQ(Text("AccountNo5"), "0050999988887777");
+    EXPECT_EQ(Text("AccountNo0"), "0000000000000000");
+    EXPECT_EQ(engine->AccountCount, 1);
+    EXPECT_EQ(engine->AuthInCount, 0);
+    EXPECT_EQ(engine->VerifyPIN(kova::Text::Ascii("4321")), 0) << ErrorInfo();
+}
+
 }  // namespace
 }  // namespace kova::bench
