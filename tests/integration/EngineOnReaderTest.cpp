@@ -300,8 +300,8 @@ TEST_P(EngineOnReader, AnActivatedPinAndCardDataStayOnTheCard) {
     EXPECT_EQ(Text("AuthInAccountNo2"), "0000555566667777");
 }
 
-// SetCardData reads back what it wrote; a second random number and Key let
-// it run after SetPinActive in the same connection.
+// SetCardData reads back what it wrote. One random number, and so one Key,
+// serves SetPinActive and SetCardData in the same connection.
 TEST_P(EngineOnReader, SetCardDataShowsWhatTheCardNowHolds) {
     ConnectTheCard();
     ASSERT_EQ(bench->Steer("random 1122334455667788").substr(0, 2), "OK");
