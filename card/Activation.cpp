@@ -43,13 +43,13 @@ std::int32_t WritePinRecord(CardEngine& engine, const SecretHex8& pinBlock) {
 
 std::int32_t WriteCardData(CardEngine& engine, const CardDataRecords& records) {
     if (const std::int32_t r = SendRequiringOk(engine, SelectFile(kBasicDataFile))) return r;
-    for (int k = 0; k < kAccountSlots; ++k)
-        if (const std::int32_t r = SendRequiringOk(engine, WriteAccount(k, records.accounts[static_cast<std::size_t>(k)])))
+    for (std::size_t k = 0; k < records.accounts.size(); ++k)
+        if (const std::int32_t r = SendRequiringOk(engine, WriteAccount(static_cast<int>(k), records.accounts[k])))
             return r;
     if (const std::int32_t r = SendRequiringOk(engine, SelectFile(kAuthInFile))) return r;
-    for (int k = 0; k < kAuthInSlots; ++k)
+    for (std::size_t k = 0; k < records.inAccounts.size(); ++k)
         if (const std::int32_t r =
-                SendRequiringOk(engine, WriteAuthInAccount(k, records.inAccounts[static_cast<std::size_t>(k)])))
+                SendRequiringOk(engine, WriteAuthInAccount(static_cast<int>(k), records.inAccounts[k])))
             return r;
     return 0;
 }

@@ -250,7 +250,8 @@ TEST(LockedPinFile, AFailedUnblockOrSecondSelectionWritesNoPin) {
         std::vector<std::string> sent;
     };
     const Case cases[] = {
-        {"unblock refused", 0x6982, {.ins = 0x2C}, 0x6982, "Other Error! (6982)", {kAuthenticate, kSelectPin, kUnblock}},
+        {"unblock refused", 0x6982, {.ins = 0x2C}, 0x6982, "Other Error! (6982)",
+         {kAuthenticate, kSelectPin, kUnblock}},
         {"unblock answered 66 02", 0x6602, {.ins = 0x2C}, 0x6602, "Other Error! (6602)",
          {kAuthenticate, kSelectPin, kUnblock}},
         // Unblocked once per call: a second 66 20 ends it.
@@ -306,14 +307,18 @@ TEST_F(ActivationTest, AFailureAtEveryPositionKeepsWhatWasWrittenAndSendsNothing
             Draw();
             const auto before = DataRecords();
             // The command `at` by its INS and P1, after as many like it.
+            const auto end = sequence.begin() + static_cast<std::ptrdiff_t>(at);
             const Bytes failing = Hex(sequence[at]);
-            const auto like = [&](const std::string& s) { const Bytes b = Hex(s); return b[1] == failing[1] && b[2] == failing[2]; };
-            const auto pass = static_cast<unsigned>(std::count_if(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(at), like));
+            const auto like = [&](const std::string& s) {
+                const Bytes b = Hex(s);
+                return b[1] == failing[1] && b[2] == failing[2];
+            };
+            const auto pass = static_cast<unsigned>(std::count_if(sequence.begin(), end, like));
             card().AnswerNext(sw, {.ins = failing[1], .p1 = failing[2], .pass = pass});
 
             EXPECT_EQ(Call("SetCardActive"), Value(static_cast<std::int32_t>(sw)));
             EXPECT_EQ(t.ErrorInfo(), sw == 0x6581 ? "Other Error! (6581)" : "Other Error! (6602)");
-            EXPECT_EQ(Sent(), std::vector<std::string>(sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(at) + 1));
+            EXPECT_EQ(Sent(), std::vector<std::string>(sequence.begin(), end + 1));
             EXPECT_EQ(PinBlock(), at > 2 ? kNewPinBlock : "1234FFFFFFFFFFFF");
             for (const auto& w : writes) {
                 const std::size_t index = w.file == 0x1001 ? static_cast<std::size_t>(w.record - 1)
