@@ -106,26 +106,26 @@ const TransactionPlan& TaxPaymentPlan() { return kTax; }
 const TransactionPlan& FeePaymentPlan() { return kFee; }
 const TransactionPlan& MerchantPaymentPlan() { return kMerchant; }
 
-std::string LoginText(CardEngine& engine) {
+Text LoginText(CardEngine& engine) {
     std::u16string text = engine.Process().CardNo.WideText();
     for (const Text& slot : engine.AccountNoSlot) text += slot.WideText();
     text += engine.Process().PlainSessionKey.WideText();
-    return Text::Wide(std::move(text)).Ansi();
+    return Text::Wide(std::move(text));
 }
 
-// The holder was verified earlier (VerifyPIN, ChangePIN, or an inquiry
-// confirmed on the reader's keypad); the login touches the card only after
-// the token check.
-std::int32_t CardEngine::DoLoginTAC() {
-    if (!process_.InquiryDone && !process_.PinVerified) return MapResult(code::kPinNotVerified);
-    if (std::int32_t r = CheckServerToken(*this)) return MapResult(r);
-    if (std::int32_t r = ReadBasicData()) return r;
-    const Text proof = EncryptTextToHex(Text::FromAnsi(LoginText(*this)));
-    if (proof.IsNull()) return MapResult(kCipherFailed);
-    SessionTAC = proof;
-    return MapResult(0);
+// The login touches the card only after the token check.
+std::int32_t RunLogin(CardEngine& engine) {
+    const ProcessState& process = engine.Process();
+    if (!process.InquiryDone && !process.PinVerified) return engine.MapResult(code::kPinNotVerified);
+    if (std::int32_t r = CheckServerToken(engine)) return engine.MapResult(r);
+    if (std::int32_t r = engine.ReadBasicData()) return r;
+    const Text proof = engine.EncryptTextToHex(LoginText(engine));
+    if (proof.IsNull()) return engine.MapResult(kCipherFailed);
+    engine.SessionTAC = proof;
+    return engine.MapResult(0);
 }
 
+std::int32_t CardEngine::DoLoginTAC() { return RunLogin(*this); }
 std::int32_t CardEngine::DoInquiryTAC(const Text& pin) { return RunTransaction(*this, kInquiry, pin); }
 std::int32_t CardEngine::DoPayTaxTAC(const Text& pin) { return RunTransaction(*this, kTax, pin); }
 std::int32_t CardEngine::DoPayFeeTAC(const Text& pin) { return RunTransaction(*this, kFee, pin); }

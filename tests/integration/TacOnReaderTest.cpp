@@ -625,6 +625,24 @@ TEST_P(TacOnReader, CancelAndTimeOutOnTheReaderDialogs) {
     }
 }
 
+// The fee payment neither checks nor lays out FeeType and InAccountNo; the
+// bill number's row is then empty.
+TEST_P(TacOnReader, AFeePaymentWithoutFeeTypeAndBillNumber) {
+    engine->PutFeeType(kova::Text::Null());
+    engine->PutInAccountNo(kova::Text::Null());
+    engine->PutPCode(A(kFee.detailedPCode));
+    ASSERT_EQ(RunTransaction(*engine, FeePaymentPlan(), A("1234"), &StandInReinsert), 0) << ErrorInfo();
+    ASSERT_EQ(reinsertCalls.size(), 1u);
+    EXPECT_EQ(reinsertCalls[0].values[2], "");
+    EXPECT_EQ(bench->Commands().back(), TacBytes(0x40, Data(kFee, kFee.detailedPCode)));
+
+    OnSecondGenReader(3);
+    bench->Steer("user confirm");
+    ASSERT_EQ(engine->DoPayFeeTAC(A("1234")), 0) << ErrorInfo();
+    EXPECT_EQ(dialogs.Runs().back().texts.at(207), "");
+    EXPECT_EQ(engine->TAC.Utf8(), CardTac("00000043", Data(kFee, kFee.detailedPCode)));
+}
+
 TEST_P(TacOnReader, AWrongPinOnTheReadersKeypadNeverReachesTheTac) {
     OnSecondGenReader(2);
     engine->PutPCode(A(kTax.detailedPCode));
