@@ -293,6 +293,24 @@ TEST_P(TacOnReader, AReaderTypeOutsideOneToThreeIsRefusedBeforeAnyCardCommand) {
     }
 }
 
+// A plan may take such reader types as a plain reader instead (the
+// application TAC does): then the PIN argument is not checked up front and
+// the re-insert procedure confirms.
+TEST_P(TacOnReader, APlanCanConfirmOtherReaderTypesAsOnAPlainReader) {
+    TransactionPlan plan = TaxPaymentPlan();
+    plan.otherReaderTypes = OtherReaderTypes::AsPlainReader;
+    engine->PutPCode(A(kTax.detailedPCode));
+    int sequence = 42;
+    for (std::int32_t type : {0, 4}) {
+        SCOPED_TRACE(type);
+        engine->ReaderType = type;
+        reinsertCalls.clear();
+        ASSERT_EQ(RunTransaction(*engine, plan, A("1234"), &StandInReinsert), 0) << ErrorInfo();
+        EXPECT_EQ(reinsertCalls.size(), 1u);
+        EXPECT_EQ(engine->TAC.Utf8(), CardTac(Sequence(sequence++), Data(kTax, kTax.detailedPCode)));
+    }
+}
+
 TEST_P(TacOnReader, ATokenOfAnotherKeyLeavesTheOutputs) {
     engine->PutSessionKey(A(MakeToken("Another-Key-0123", kSession)));
     const auto outputs = Outputs();
