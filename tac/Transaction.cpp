@@ -70,7 +70,7 @@ std::int32_t ConfirmOnReader(CardEngine& engine, const TransactionPlan& plan, co
     const std::int32_t type = engine.ReaderType;
     if (InstructionOnly(engine, plan.readerDialog)) {
         CTWOREADERSHOW1 dialog(engine.Card(), engine.RecvBuffer);
-        dialog.Title = AnsiOf(type == kKeypadReader ? plan.titles.brief2 : plan.titles.brief3);
+        dialog.Title = AnsiOf(type == kKeypadReader ? plan.titles.instructionOnly2 : plan.titles.instructionOnly3);
         dialog.Text = AnsiOf(Instruction(dialog.Class(), type));
         return RunReaderDialog(engine, dialog, pin, command);
     }

@@ -71,11 +71,12 @@ enum class OtherReaderTypes { Refuse, AsPlainReader };
 using ReinsertDialogMaker = std::unique_ptr<ReinsertDialog> (*)(CardEngine& engine);
 std::unique_ptr<ReinsertDialog> MakeTransferDlg(CardEngine& engine);
 
+// The dialogs' titles (UTF-8).
 struct Titles {
-    const char* plain;       // the re-insert dialog
-    const char* detailed;    // CTwoReaderShowN
-    const char* brief2;      // CTWOREADERSHOW1, reader type 2
-    const char* brief3;      // CTWOREADERSHOW1, reader type 3
+    const char* plain;             // the re-insert dialog
+    const char* detailed;          // CTwoReaderShowN
+    const char* instructionOnly2;  // CTWOREADERSHOW1, reader type 2
+    const char* instructionOnly3;  // CTWOREADERSHOW1, reader type 3
 };
 
 struct TransactionPlan {
