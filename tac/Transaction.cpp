@@ -26,7 +26,8 @@ bool IsSecondGeneration(std::int32_t readerType) {
     return readerType == kKeypadReader || readerType == kConfirmReader;
 }
 
-bool PinArgumentFits(const Text& pin) { return !pin.IsNull() && PinAnsiLength(pin) <= kMaxPinCharacters; }
+// An absent PIN arrives as an empty one, which passes.
+bool PinArgumentFits(const PinText& pin) { return PinAnsiLength(pin.Wide()) <= kMaxPinCharacters; }
 
 // The raw code of the first check that fails, or 0.
 std::int32_t FirstFailingCheck(CardEngine& engine, std::span<const Check> checks) {
@@ -54,10 +55,10 @@ bool InstructionOnly(const CardEngine& engine, const ReaderDialogChoice& choice)
 // Runs a reader dialog that answers into the engine's buffer; on success the
 // engine's last response is the dialog's.
 template <typename Dialog>
-std::int32_t RunReaderDialog(CardEngine& engine, Dialog& dialog, const Text& pin, const ApduText& command) {
+std::int32_t RunReaderDialog(CardEngine& engine, Dialog& dialog, const PinText& pin, const ApduText& command) {
     dialog.CardHandle = engine.Process().CardHandle;
     dialog.ReaderType = engine.ReaderType;
-    dialog.PIN = PinCharacters(pin);
+    dialog.PIN = PinCharacters(pin.Wide());
     dialog.Command = command;
     const std::int32_t result = engine.Dialogs().RunModal(dialog);
     const std::int32_t code = MapReaderDialogResult(engine, dialog.Class(), result);
@@ -65,7 +66,7 @@ std::int32_t RunReaderDialog(CardEngine& engine, Dialog& dialog, const Text& pin
     return code;
 }
 
-std::int32_t ConfirmOnReader(CardEngine& engine, const TransactionPlan& plan, const Text& pin,
+std::int32_t ConfirmOnReader(CardEngine& engine, const TransactionPlan& plan, const PinText& pin,
                              const ApduText& command) {
     const std::int32_t type = engine.ReaderType;
     if (InstructionOnly(engine, plan.readerDialog)) {
@@ -84,7 +85,7 @@ std::int32_t ConfirmOnReader(CardEngine& engine, const TransactionPlan& plan, co
     return RunReaderDialog(engine, dialog, pin, command);
 }
 
-std::int32_t ConfirmOnPlainReader(CardEngine& engine, const TransactionPlan& plan, const Text& pin,
+std::int32_t ConfirmOnPlainReader(CardEngine& engine, const TransactionPlan& plan, const PinText& pin,
                                   const ApduText& command, ReinsertProcedure reinsert) {
     if (plan.plainConfirmation == PlainConfirmation::VerifyAndSend) {
         if (std::int32_t r = engine.VerifyPIN(pin)) return r;
@@ -121,11 +122,11 @@ std::string RowText(const CardEngine& engine, RowValue value) {
     return "";
 }
 
-std::int32_t RunTransaction(CardEngine& engine, const TransactionPlan& plan, const Text& pin) {
+std::int32_t RunTransaction(CardEngine& engine, const TransactionPlan& plan, const PinText& pin) {
     return RunTransaction(engine, plan, pin, &RunReinsertProcedure);
 }
 
-std::int32_t RunTransaction(CardEngine& engine, const TransactionPlan& plan, const Text& pin,
+std::int32_t RunTransaction(CardEngine& engine, const TransactionPlan& plan, const PinText& pin,
                             ReinsertProcedure reinsert) {
     const std::int32_t type = engine.ReaderType;
     const bool onReader = IsSecondGeneration(type);

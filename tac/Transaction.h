@@ -13,6 +13,7 @@
 
 #include "card/wire/ApduText.h"
 #include "dialogs/TransferDlg.h"
+#include "engine/PinText.h"
 #include "layers/Text.h"
 #include "tac/InputChecks.h"
 #include "tac/TacCore.h"
@@ -96,13 +97,13 @@ struct TransactionPlan {
 };
 
 // The re-insert procedure of tac/Reinsert.h, or a stand-in of a test.
-using ReinsertProcedure = std::int32_t (*)(CardEngine& engine, const Text& pin, ReinsertDialog& dialog,
+using ReinsertProcedure = std::int32_t (*)(CardEngine& engine, const PinText& pin, ReinsertDialog& dialog,
                                            const ApduText& tacCommand);
 
 // Runs the plan; the mapped result (ErrorInfo holds its text). The outputs
 // change only on success.
-std::int32_t RunTransaction(CardEngine& engine, const TransactionPlan& plan, const Text& pin);
-std::int32_t RunTransaction(CardEngine& engine, const TransactionPlan& plan, const Text& pin,
+std::int32_t RunTransaction(CardEngine& engine, const TransactionPlan& plan, const PinText& pin);
+std::int32_t RunTransaction(CardEngine& engine, const TransactionPlan& plan, const PinText& pin,
                             ReinsertProcedure reinsert);
 
 // The 8-bit text a row shows, from the engine's fields.

@@ -126,9 +126,9 @@ std::int32_t RunLogin(CardEngine& engine) {
 }
 
 std::int32_t CardEngine::DoLoginTAC() { return RunLogin(*this); }
-std::int32_t CardEngine::DoInquiryTAC(const Text& pin) { return RunTransaction(*this, kInquiry, pin); }
-std::int32_t CardEngine::DoPayTaxTAC(const Text& pin) { return RunTransaction(*this, kTax, pin); }
-std::int32_t CardEngine::DoPayFeeTAC(const Text& pin) { return RunTransaction(*this, kFee, pin); }
-std::int32_t CardEngine::DoPayMoneyTAC(const Text& pin) { return RunTransaction(*this, kMerchant, pin); }
+std::int32_t CardEngine::DoInquiryTAC(const PinText& pin) { return RunTransaction(*this, kInquiry, pin); }
+std::int32_t CardEngine::DoPayTaxTAC(const PinText& pin) { return RunTransaction(*this, kTax, pin); }
+std::int32_t CardEngine::DoPayFeeTAC(const PinText& pin) { return RunTransaction(*this, kFee, pin); }
+std::int32_t CardEngine::DoPayMoneyTAC(const PinText& pin) { return RunTransaction(*this, kMerchant, pin); }
 
 }  // namespace kova

@@ -68,7 +68,7 @@ std::string CardTac(const std::string& sequence, const std::string& data) {
 std::string Sequence(int n) { return fisc::SequenceText(static_cast<std::uint32_t>(n)); }
 
 // One transaction as the tests drive it.
-using Member = std::int32_t (CardEngine::*)(const kova::Text&);
+using Member = std::int32_t (CardEngine::*)(const PinText&);
 struct Transaction {
     const char* name;
     Member member;
@@ -124,12 +124,12 @@ std::vector<ReinsertCall> reinsertCalls;
 // Stands in for the re-insert procedure: keeps what it was given, then does
 // what the procedure does once the same card is back (verify the PIN, send
 // the TAC command).
-std::int32_t StandInReinsert(CardEngine& engine, const kova::Text& pin, ReinsertDialog& dialog,
+std::int32_t StandInReinsert(CardEngine& engine, const PinText& pin, ReinsertDialog& dialog,
                              const ApduText& command) {
     std::array<std::uint8_t, kMaxCommandApdu> bytes{};
     const std::uint32_t n = BuildCommandApdu(command, bytes);
     reinsertCalls.push_back({dialog.Title, dialog.RowLabel, dialog.RowValue, dialog.ExtraText,
-                             Bytes(bytes.begin(), bytes.begin() + n), pin.Utf8()});
+                             Bytes(bytes.begin(), bytes.begin() + n), Utf16ToUtf8(pin.Wide())});
     if (std::int32_t r = engine.VerifyPIN(pin)) return r;
     return engine.MapResult(card::Send(engine, command));
 }
@@ -263,13 +263,15 @@ TEST_P(TacOnReader, EveryInputInItsOrderAndTheFirstFailingWins) {
     }
 }
 
-TEST_P(TacOnReader, APinArgumentOverSixteenCharactersOrAbsentOnAPlainReader) {
+// Sixteen bytes of the PIN's 8-bit form at most: nine Chinese characters
+// are eighteen.
+TEST_P(TacOnReader, APinArgumentOverSixteenBytesOnAPlainReader) {
     for (const Transaction* t : kAll) {
         SCOPED_TRACE(t->name);
         engine->PutPCode(A(t->briefPCode));
-        for (const kova::Text& pin : {A("12345678901234567"), kova::Text::Null()}) {
+        for (const char* pin : {"12345678901234567", "一二三四五六七八九"}) {
             const std::size_t before = bench->Commands().size();
-            EXPECT_EQ(((*engine).*(t->member))(pin), code::kParaInputError);
+            EXPECT_EQ(((*engine).*(t->member))(kova::Text::FromUtf8(pin)), code::kParaInputError);
             EXPECT_EQ(ErrorInfo(), " para input error. (6002)");
             EXPECT_TRUE(CommandsAfter(before).empty());
         }
