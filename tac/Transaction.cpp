@@ -34,8 +34,8 @@ std::int32_t FirstFailingCheck(CardEngine& engine, std::span<const Check> checks
     for (const Check& c : checks) {
         const InputCheck& row = CheckOf(c.input);
         const Text& value = row.field(engine);
-        if (c.onCard ? !IsCardAccount(engine, value) : !Meets(value, row))
-            return c.onCard ? code::kNoThisAccount : row.code;
+        if (c.onCard && !IsCardAccount(engine, value)) return code::kNoThisAccount;
+        if (!c.onCard && !Meets(value, row)) return row.code;
     }
     return 0;
 }
