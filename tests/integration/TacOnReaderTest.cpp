@@ -342,6 +342,7 @@ TEST_P(TacOnReader, InquiryOnAPlainReaderVerifiesThePinAndSendsTheTwentyEightByt
     EXPECT_EQ(sent.back(), TacBytes(0x1C, data));
     EXPECT_EQ(engine->IccSeqNo.Utf8(), "00000042");
     EXPECT_EQ(engine->TAC.Utf8(), CardTac("00000042", data));
+    EXPECT_EQ(engine->TAC.Utf8(), "80EA1BFF056A2FA1");  // the CBC-MAC worked out by hand
     // No enciphered outputs.
     EXPECT_EQ(engine->EncOutAccountNo.Utf8(), "old-enc-account");
     EXPECT_EQ(engine->SessionTAC.Utf8(), "old-session-tac");
