@@ -605,22 +605,24 @@ TEST_P(TacOnReader, PaymentsOnASecondGenerationReaderByReaderTypeAndPCode) {
 }
 
 // Escape on CTWOREADERSHOW1 is 5036; on CTwoReaderShowN every end value goes
-// through the mapping, so its Escape reaches the page as code 2. The
-// reader's time-out 69 F0 is 5037 on both.
-TEST_P(TacOnReader, CancelAndTimeOutOnTheReaderDialogs) {
+// through the mapping, so its Escape reaches the page as code 2. Enter ends
+// either dialog with 1, code 1. The reader's time-out 69 F0 is 5037 on both.
+TEST_P(TacOnReader, CancelEnterAndTimeOutOnTheReaderDialogs) {
     struct Case {
         const char* what;
         bool brief;
-        bool escape;  // else the reader times out
+        int press;  // a command before the reader got anything; 0: the reader times out
         std::int32_t code;
         const char* text;
     };
     const Case cases[] = {
-        {"Escape, instruction only", true, true, code::kUserCancel, "User Cancel to do Txn Tac. (5036)"},
-        {"Escape, with the rows", false, true, 2, "Other Error! (2)"},
-        {"time-out, instruction only", true, false, code::kConfirmTimeout,
+        {"Escape, instruction only", true, kCommandCancel, code::kUserCancel, "User Cancel to do Txn Tac. (5036)"},
+        {"Escape, with the rows", false, kCommandCancel, 2, "Other Error! (2)"},
+        {"Enter, instruction only", true, kCommandOk, 1, "Other Error! (1)"},
+        {"Enter, with the rows", false, kCommandOk, 1, "Other Error! (1)"},
+        {"time-out, instruction only", true, 0, code::kConfirmTimeout,
          "User confirm time out (2nd gen reader input pin). (5037)"},
-        {"time-out, with the rows", false, false, code::kConfirmTimeout,
+        {"time-out, with the rows", false, 0, code::kConfirmTimeout,
          "User confirm time out (2nd gen reader input pin). (5037)"},
     };
     const auto outputs = Outputs();
@@ -629,17 +631,17 @@ TEST_P(TacOnReader, CancelAndTimeOutOnTheReaderDialogs) {
             SCOPED_TRACE(std::string(t->name) + ": " + c.what);
             OnSecondGenReader(3);
             engine->PutPCode(A(c.brief ? t->briefPCode : t->detailedPCode));
-            if (c.escape)
-                dialogs.PlanNext({UserStep::TimerMessage(1), UserStep::Press(kCommandCancel)});
+            if (c.press)
+                dialogs.PlanNext({UserStep::TimerMessage(1), UserStep::Press(c.press)});
             else
                 bench->Steer("user timeout");
             const std::size_t before = bench->Commands().size();
             EXPECT_EQ(((*engine).*(t->member))(A("1234")), c.code);
             EXPECT_EQ(ErrorInfo(), c.text);
             const auto sent = CommandsAfter(before);
-            // Escape comes before the reader saw anything; a time-out after
+            // A press comes before the reader saw anything; a time-out after
             // the reader got the TAC command.
-            EXPECT_EQ(std::any_of(sent.begin(), sent.end(), IsTacCommand), !c.escape);
+            EXPECT_EQ(std::any_of(sent.begin(), sent.end(), IsTacCommand), c.press == 0);
             EXPECT_EQ(Outputs(), outputs);
             bench->Steer("user clear");
         }
