@@ -82,11 +82,6 @@ TacAnswer ReadTacAnswer(const CardEngine& engine) {
     return TacAnswer{card::CharactersOf(sequence), BytesAt<8>(data, kTacAt)};
 }
 
-std::int32_t MapReaderDialogResult(CardEngine& engine, DialogClass dialog, std::int32_t result) {
-    if (dialog == DialogClass::CTWOREADERSHOW1 && result == kCommandCancel) return engine.MapResult(code::kUserCancel);
-    return engine.MapResult(result);
-}
-
 std::int32_t StoreTacOutputs(CardEngine& engine, const TailOutputs& outputs) {
     const TacAnswer answer = ReadTacAnswer(engine);
     Text enciphered, sessionTac;

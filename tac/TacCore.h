@@ -1,13 +1,11 @@
 // What every TAC transaction shares: the server token check, the account
-// check, the card's TAC answer, the result rule of the second-generation
-// dialogs and the common tail that stores the outputs.
+// check, the card's TAC answer and the common tail that stores the outputs.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
-#include "layers/DialogLayer.h"
 #include "layers/Text.h"
 
 namespace kova {
@@ -35,11 +33,6 @@ struct TacAnswer {
     std::array<std::uint8_t, 8> tac{};
 };
 TacAnswer ReadTacAnswer(const CardEngine& engine);
-
-// The code a second-generation transaction dialog's end value gives:
-// CTWOREADERSHOW1's Cancel (2) is 5036, everything else goes through the
-// mapping; CTwoReaderShowN maps every value, so its Cancel is code 2.
-std::int32_t MapReaderDialogResult(CardEngine& engine, DialogClass dialog, std::int32_t result);
 
 // The outputs a transaction hands back besides IccSeqNo and TAC.
 struct EncipheredOutput {

@@ -61,7 +61,9 @@ std::int32_t RunReaderDialog(CardEngine& engine, Dialog& dialog, const PinText& 
     dialog.PIN = PinCharacters(pin.Wide());
     dialog.Command = command;
     const std::int32_t result = engine.Dialogs().RunModal(dialog);
-    const std::int32_t code = MapReaderDialogResult(engine, dialog.Class(), result);
+    // CTWOREADERSHOW1's Cancel is 5036; CTwoReaderShowN maps every value, so
+    // its Cancel is code 2.
+    const std::int32_t code = engine.MapDialogResult(dialog.Class(), result);
     if (code == 0) engine.RecvLength = dialog.RecvLength;
     return code;
 }
