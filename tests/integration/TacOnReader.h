@@ -24,6 +24,8 @@ protected:
     void SetInputs();
     // The card's reader turns into a second-generation one.
     void OnSecondGenReader(std::int32_t readerType);
+    // One steering line for the card model; the test fails unless it says OK.
+    void Steer(const std::string& line);
 
     // IccSeqNo, TAC, EncOutAccountNo, SessionTAC.
     std::vector<std::string> Outputs();

@@ -185,8 +185,13 @@ std::vector<Bytes> TacOnReader::CommandsAfter(std::size_t before) {
 
 std::string TacOnReader::ErrorInfo() { return engine->GetErrorInfo().Utf8(); }
 
+void TacOnReader::Steer(const std::string& line) {
+    const std::string reply = bench->Steer(line);
+    EXPECT_EQ(reply.substr(0, 2), "OK") << line << ": " << reply;
+}
+
 void TacOnReader::OnSecondGenReader(std::int32_t readerType) {
-    bench->Steer("reader second-gen");
+    Steer("reader second-gen");
     engine->ReaderType = readerType;
 }
 
@@ -360,7 +365,7 @@ TEST_P(TacOnReader, InquiryWithAWrongPinOrARefusedTacCommand) {
     EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), IsTacCommand));
     EXPECT_EQ(Outputs(), outputs);
 
-    bench->Steer("answer-next 6A82 ins=E2");
+    Steer("answer-next 6A82 ins=E2");
     EXPECT_EQ(engine->DoInquiryTAC(A("1234")), 0x6A82);
     EXPECT_EQ(ErrorInfo(), "Other Error! (6a82)");
     EXPECT_EQ(Outputs(), outputs);
@@ -384,7 +389,7 @@ TEST_P(TacOnReader, InquiryOnTheReadersKeypadMarksTheInquiryDoneOnlyOnTypeTwo) {
         SCOPED_TRACE(c.type);
         process.InquiryDone = false;
         OnSecondGenReader(c.type);
-        bench->Steer(std::string("user ") + c.user);
+        Steer(std::string("user ") + c.user);
         const std::size_t before = bench->Commands().size();
         ASSERT_EQ(engine->DoInquiryTAC(A(c.type == 3 ? "1234" : "")), 0) << ErrorInfo();
         const auto sent = CommandsAfter(before);
@@ -563,8 +568,8 @@ TEST_P(TacOnReader, PaymentsOnASecondGenerationReaderByReaderTypeAndPCode) {
         // dialog with a PIN entry of its own); type 3: the dialog verifies
         // the script's PIN first.
         const bool pinEntry = c.type == 2 && !c.brief;
-        if (pinEntry) bench->Steer("user confirm pin=1234");
-        bench->Steer(c.type == 2 && c.brief ? "user confirm pin=1234" : "user confirm");
+        if (pinEntry) Steer("user confirm pin=1234");
+        Steer(c.type == 2 && c.brief ? "user confirm pin=1234" : "user confirm");
 
         const std::size_t before = bench->Commands().size();
         ASSERT_EQ(((*engine).*(t.member))(A(c.type == 3 ? "1234" : "")), 0) << ErrorInfo();
@@ -634,7 +639,7 @@ TEST_P(TacOnReader, CancelEnterAndTimeOutOnTheReaderDialogs) {
             if (c.press)
                 dialogs.PlanNext({UserStep::TimerMessage(1), UserStep::Press(c.press)});
             else
-                bench->Steer("user timeout");
+                Steer("user timeout");
             const std::size_t before = bench->Commands().size();
             EXPECT_EQ(((*engine).*(t->member))(A("1234")), c.code);
             EXPECT_EQ(ErrorInfo(), c.text);
@@ -643,7 +648,7 @@ TEST_P(TacOnReader, CancelEnterAndTimeOutOnTheReaderDialogs) {
             // the reader got the TAC command.
             EXPECT_EQ(std::any_of(sent.begin(), sent.end(), IsTacCommand), c.press == 0);
             EXPECT_EQ(Outputs(), outputs);
-            bench->Steer("user clear");
+            Steer("user clear");
         }
     }
 }
@@ -660,7 +665,7 @@ TEST_P(TacOnReader, AFeePaymentWithoutFeeTypeAndBillNumber) {
     EXPECT_EQ(bench->Commands().back(), TacBytes(0x40, Data(kFee, kFee.detailedPCode)));
 
     OnSecondGenReader(3);
-    bench->Steer("user confirm");
+    Steer("user confirm");
     ASSERT_EQ(engine->DoPayFeeTAC(A("1234")), 0) << ErrorInfo();
     EXPECT_EQ(dialogs.Runs().back().texts.at(207), "");
     EXPECT_EQ(engine->TAC.Utf8(), CardTac("00000043", Data(kFee, kFee.detailedPCode)));
@@ -669,7 +674,7 @@ TEST_P(TacOnReader, AFeePaymentWithoutFeeTypeAndBillNumber) {
 TEST_P(TacOnReader, AWrongPinOnTheReadersKeypadNeverReachesTheTac) {
     OnSecondGenReader(2);
     engine->PutPCode(A(kTax.detailedPCode));
-    bench->Steer("user confirm pin=9999");
+    Steer("user confirm pin=9999");
     const auto outputs = Outputs();
     const std::size_t before = bench->Commands().size();
     EXPECT_EQ(engine->DoPayTaxTAC(A("")), code::kPinError);
