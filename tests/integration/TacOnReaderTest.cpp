@@ -519,6 +519,84 @@ TEST_P(TacOnReader, PaymentsOnAPlainReaderHandTheFilledDialogAndTheCommandToTheR
     }
 }
 
+// The whole plain-reader path: the re-insert confirmation shows the
+// payment's title and rows, the user pulls the card out and puts it back and
+// presses OK, the procedure verifies the PIN, re-reads the card and sends the
+// TAC command; the outputs come from the card's answer.
+TEST_P(TacOnReader, PaymentsOnAPlainReaderThroughTheReinsertConfirmation) {
+    int sequence = 42;
+    for (const PlainDialog& d : kPlainDialogs) {
+        const Transaction& t = *d.transaction;
+        SCOPED_TRACE(t.name);
+        engine->PutPCode(A(t.briefPCode));
+        const ScardContext watched = process.SCardContext;
+        dialogs.PlanNext({UserStep::Seconds(), UserStep::Act([this] { bench->Pull(); }), UserStep::Seconds(),
+                          UserStep::Act([this] { bench->Insert(); }), UserStep::Seconds(),
+                          UserStep::Press(kCommandOk)});
+        const std::size_t before = bench->Commands().size();
+        ASSERT_EQ(((*engine).*(t.member))(A("1234")), 0) << ErrorInfo();
+        EXPECT_EQ(ErrorInfo(), "Command successful. (0)");
+        bench->Layer().ReleaseContext(watched);  // the dialog's; the procedure took a new one
+
+        const auto& run = dialogs.Runs().back();
+        EXPECT_EQ(run.dialogClass, DialogClass::CTransferDlg);
+        EXPECT_EQ(run.result, kCommandOk);
+        EXPECT_EQ(run.title, Ansi(d.title));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(run.texts.at(201 + i), Ansi(d.labels[static_cast<std::size_t>(i)])) << i;
+            EXPECT_EQ(run.texts.at(205 + i), Ansi(d.values[static_cast<std::size_t>(i)])) << i;
+        }
+        EXPECT_EQ(run.texts.at(209), "");
+        EXPECT_EQ(run.texts.at(210), "");
+
+        const std::string data = Data(t, t.briefPCode);
+        const auto sent = CommandsAfter(before);
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(), IsTacCommand), 1);
+        EXPECT_EQ(sent.back(), TacBytes(t.lc, data));
+        EXPECT_NE(std::find(sent.begin(), sent.end(), kVerify1234), sent.end());
+        EXPECT_EQ(engine->IccSeqNo.Utf8(), Sequence(sequence));
+        EXPECT_EQ(engine->TAC.Utf8(), CardTac(Sequence(sequence), data));
+        ++sequence;
+        EXPECT_EQ(Decipher(kSession, engine->EncOutAccountNo.Utf8()), kAccount);
+        EXPECT_EQ(Decipher(kSession, engine->SessionTAC.Utf8()), kSession);
+    }
+}
+
+// Cancel on the re-insert confirmation, and another card back: nothing
+// signed, the outputs as they were.
+TEST_P(TacOnReader, APlainReaderPaymentCancelledOrWithAnotherCardBack) {
+    engine->PutPCode(A(kTax.detailedPCode));
+    const auto outputs = Outputs();
+    struct Case {
+        const char* what;
+        std::vector<UserStep> steps;
+        std::int32_t code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"cancel", {UserStep::Seconds(), UserStep::Press(kCommandCancel)}, code::kUserCancel,
+         "User Cancel to do Txn Tac. (5036)"},
+        {"another card",
+         {UserStep::Seconds(), UserStep::Act([this] { bench->Pull(); }), UserStep::Seconds(),
+          UserStep::Act([this] { bench->Swap(CardFile("other.card")); }), UserStep::Seconds(),
+          UserStep::Press(kCommandOk)},
+         code::kCardChanged, "Card is Changed or Remove. (5035)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScardContext watched = process.SCardContext;
+        dialogs.PlanNext(c.steps);
+        const std::size_t before = bench->Commands().size();
+        EXPECT_EQ(engine->DoPayTaxTAC(A(std::string(c.what) == "another card" ? "5678" : "1234")), c.code);
+        EXPECT_EQ(ErrorInfo(), c.text);
+        bench->Layer().ReleaseContext(watched);
+        const auto sent = CommandsAfter(before);
+        EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), IsTacCommand));
+        EXPECT_EQ(Outputs(), outputs);
+    }
+}
+
 struct ReaderDialogCase {
     const Transaction* transaction;
     std::int32_t type;
