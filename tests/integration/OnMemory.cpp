@@ -2,8 +2,10 @@
 // the card model.
 #include "tests/integration/EngineOnReader.h"
 #include "tests/integration/ReinsertOnReader.h"
+#include "tests/integration/TacOnReader.h"
 
 namespace kova::bench {
 INSTANTIATE_TEST_SUITE_P(Layer, EngineOnReader, ::testing::Values(kMemoryBench), BenchName);
 INSTANTIATE_TEST_SUITE_P(Layer, ReinsertOnReader, ::testing::Values(kMemoryBench), BenchName);
+INSTANTIATE_TEST_SUITE_P(Layer, TacOnReader, ::testing::Values(kMemoryBench), BenchName);
 }

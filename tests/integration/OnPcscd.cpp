@@ -2,8 +2,10 @@
 // vpcd emulator.
 #include "tests/integration/EngineOnReader.h"
 #include "tests/integration/ReinsertOnReader.h"
+#include "tests/integration/TacOnReader.h"
 
 namespace kova::bench {
 INSTANTIATE_TEST_SUITE_P(Layer, EngineOnReader, ::testing::Values(kPcscBench), BenchName);
 INSTANTIATE_TEST_SUITE_P(Layer, ReinsertOnReader, ::testing::Values(kPcscBench), BenchName);
+INSTANTIATE_TEST_SUITE_P(Layer, TacOnReader, ::testing::Values(kPcscBench), BenchName);
 }
