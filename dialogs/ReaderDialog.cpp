@@ -37,4 +37,23 @@ std::int32_t ReaderDialog::SendVerify(PinCharacters& pin) {
     return r;
 }
 
+std::int32_t ReaderDialog::SendPinStepThenTac(const ApduText& tac) {
+    if (ReaderType == 2 || ReaderType == 3) {
+        const std::int32_t r = ReaderType == 2 ? Send(card::KeypadVerifyAllFF()) : SendVerify(PIN);
+        if (!PinStepPassed(r)) return r;
+    }
+    return Send(tac);
+}
+
+void ReaderDialog::ShowRows(DialogSurface& surface, const std::string& title, std::span<const std::string> labels,
+                            std::span<const std::string, 2> headers, std::span<const std::string> values) {
+    surface.SetTitle(title);
+    int id = kFirstLabelControl;
+    for (const std::string& label : labels) surface.SetItemText(id++, label);
+    id = kFirstHeaderControl;
+    for (const std::string& header : headers) surface.SetItemText(id++, header);
+    id = kFirstValueControl;
+    for (const std::string& value : values) surface.SetItemText(id++, value);
+}
+
 }  // namespace kova

@@ -1,11 +1,14 @@
-// What the three second-generation reader dialogs share: the tick counter and
-// its two 1000 ms timers, the reader work on the third timer message, Enter
-// and Escape, the static colours of their template, the reader link.
+// What the second-generation reader dialogs (the three of the PIN and the
+// transactions, the four of the application) share: the tick counter and its
+// two 1000 ms timers, the reader work on the third timer message, Enter and
+// Escape, the static colours of their template, the reader link, the rows of
+// labelled values and the PIN step before a TAC command.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "card/wire/PinBlock.h"
 #include "dialogs/ReaderDialogTemplates.h"
@@ -48,6 +51,20 @@ protected:
     std::int32_t Send(const ApduText& command);
     // VERIFY with the PIN block of `pin`, which is wiped once sent.
     std::int32_t SendVerify(PinCharacters& pin);
+    // The TAC command after the PIN step of reader types 2 and 3: on type 2
+    // VERIFY with an all-FF block (the reader collects the PIN on its
+    // keypad), on type 3 VERIFY with the PIN's block; an answer other than
+    // 90 00 (or 0) ends there. Other types send the TAC command alone. The
+    // result of the last command sent.
+    std::int32_t SendPinStepThenTac(const ApduText& tac);
+
+    static constexpr int kFirstLabelControl = 201;
+    static constexpr int kFirstValueControl = 205;
+    static constexpr int kFirstHeaderControl = 209;  // 209, 210
+    // The title, the labels from 201 on, the two header texts and the values
+    // from 205 on, in that order.
+    static void ShowRows(DialogSurface& surface, const std::string& title, std::span<const std::string> labels,
+                         std::span<const std::string, 2> headers, std::span<const std::string> values);
 
 private:
     CardLayer& card_;

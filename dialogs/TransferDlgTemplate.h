@@ -15,18 +15,7 @@ namespace kova {
 
 inline constexpr int kTemplateTransferDlg = 904;
 
-enum class ControlKind { DefaultButton, Button, Static };
-
-struct PlacedControl {
-    ControlKind kind;
-    int id;
-    const char* text;  // as the template holds it
-    int x, y, width, height;  // dialog units
-    StaticColour colour = StaticColour::Default;
-    bool sunken = false;
-    bool noWordWrap = false;
-};
-
+// Its controls are PlacedControl, as in the application's templates.
 struct PlacedDialogTemplate {
     int id;
     int x, y, width, height;  // dialog units

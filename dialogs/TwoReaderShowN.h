@@ -23,9 +23,7 @@ public:
     int TemplateId() const override { return kTemplateTwoReaderShowN; }
 
     static constexpr int kInstructionControl = 212;
-    static constexpr int kFirstLabelControl = 201;   // 201 to 204
-    static constexpr int kFirstValueControl = 205;   // 205 to 208
-    static constexpr int kFirstHeaderControl = 209;  // 209, 210
+    // Labels 201 to 204, values 205 to 208, headers 209 and 210.
 
     std::string Text;  // 8-bit texts
     ApduText Command;  // the prepared TAC command
