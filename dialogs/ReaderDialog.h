@@ -31,6 +31,11 @@ public:
         return ReaderStaticColours(TemplateId(), controlId);
     }
 
+    // The rows of labelled values of the dialogs that show them.
+    static constexpr int kFirstLabelControl = 201;
+    static constexpr int kFirstValueControl = 205;
+    static constexpr int kFirstHeaderControl = 209;  // 209, 210
+
     ScardHandle CardHandle = 0;
     std::uint32_t Ticks = 0;
     std::int32_t ReaderType = 0;
@@ -58,9 +63,6 @@ protected:
     // result of the last command sent.
     std::int32_t SendPinStepThenTac(const ApduText& tac);
 
-    static constexpr int kFirstLabelControl = 201;
-    static constexpr int kFirstValueControl = 205;
-    static constexpr int kFirstHeaderControl = 209;  // 209, 210
     // The title, the labels from 201 on, the two header texts and the values
     // from 205 on, in that order.
     static void ShowRows(DialogSurface& surface, const std::string& title, std::span<const std::string> labels,
