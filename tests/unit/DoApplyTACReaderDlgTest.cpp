@@ -160,6 +160,9 @@ TEST(DoApplyTACReaderDlg, PinStepThenTacPerReaderType) {
          [](fisc::FiscCard& c) { c.AnswerNext(0x6620, {.ins = 0x20}); }, 0x6620, {kVerify123456}},
         {"151, type 3: TAC refused by the card", Which::D151, 3, {},
          [](fisc::FiscCard& c) { c.AnswerNext(0x6A82, {.ins = 0xE2}); }, 0x6A82, {kVerify123456, kTacCommand}},
+        {"151, type 3: a TAC answer without a whole status word", Which::D151, 3, {},
+         [](fisc::FiscCard& c) { c.AnswerNextRaw({0x66}, {.ins = 0xE2}); }, static_cast<std::int32_t>(0x8010002Fu),
+         {kVerify123456, kTacCommand}},
         {"252, type 2: VERIFY answered 63 C2, no TAC", Which::D252, 2, {},
          [](fisc::FiscCard& c) { c.AnswerNextRaw({0x63, 0xC2}, {.ins = 0x20}); }, 0x63C2, {kKeypadVerify}},
     };
