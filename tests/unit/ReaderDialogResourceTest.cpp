@@ -76,7 +76,7 @@ TEST(ReaderDialogResource, TableLinesAreRowsOfTheScript) {
 
 // The application's templates hold the whole layout: each control of the
 // script is the table's, in the same order, of the same kind, with the same
-// text and place, and only the first value (205) has a sunken frame.
+// text, place and frame; only the first value (205) is sunken.
 TEST(ReaderDialogResource, ApplicationTemplatesArePlacedAsTheTableSays) {
     const auto dialogs = ParseDialogs(KOVA_SOURCE_DIR "/resources/ReaderDialogs.rc");
     const std::map<ControlKind, std::string> kinds{
@@ -100,6 +100,7 @@ TEST(ReaderDialogResource, ApplicationTemplatesArePlacedAsTheTableSays) {
             EXPECT_EQ((std::vector<int>{c.x, c.y, c.w, c.h}), (std::vector<int>{p.x, p.y, p.width, p.height}));
             EXPECT_EQ(c.style.find("SS_SUNKEN") != std::string::npos, p.sunken);
             EXPECT_EQ(p.sunken, p.id == 205);
+            EXPECT_EQ(c.style.find("SS_LEFTNOWORDWRAP") != std::string::npos, p.noWordWrap);
         }
     }
     EXPECT_EQ(placedTemplates, (std::set<int>{203, 204, 205, 206, 207, 208}));
