@@ -348,7 +348,8 @@ cmd_pictures() {
                 red=$(pixels_of "$out/$name.png" FF0000)
                 blue=$(pixels_of "$out/$name.png" 0000FF)
                 echo "$out/$name.png (${w}x${h}, $red red and $blue blue pixels)"
-                [[ "$red" -ge 50 && "$blue" -ge 50 ]] && shown=$((shown + 1))
+                # Blue may be two digits alone (the seconds of a re-insert dialog).
+                [[ "$red" -ge 50 && "$blue" -ge 20 ]] && shown=$((shown + 1))
                 ;;
             ENDED)
                 [[ "$x" == "$end" ]] && ended=$((ended + 1))

@@ -27,7 +27,7 @@ std::string HexOf(std::string_view text) {
 }
 
 // Template 203 or 204 with the sample's rows and the template's colours:
-// what the re-insert logic will show at opening.
+// what the re-insert logic will show at opening and after a second.
 class ReinsertTemplateStandIn final : public DialogLogic {
 public:
     ReinsertTemplateStandIn(const ApplyDialogSample& sample, std::function<void()> onFirstTimer)
@@ -39,8 +39,11 @@ public:
         for (const auto& [id, text] : sample_.Fields()) surface.SetItemText(id, text);
         surface.StartTimer(1, 1000);
     }
-    void OnTimer(int, DialogSurface&) override {
-        if (onFirstTimer_) std::exchange(onFirstTimer_, {})();
+    void OnTimer(int, DialogSurface& surface) override {
+        if (!onFirstTimer_) return;
+        const int timeLimit = sample_.templateId == kTemplateDoApplyTACDlg1 ? 90 : 45;
+        surface.SetItemText(kSecondsControl, std::to_string(timeLimit - 1));
+        std::exchange(onFirstTimer_, {})();
     }
     void OnCommand(int commandId, DialogSurface& surface) override { surface.End(commandId); }
     std::optional<StaticColours> ColoursOf(int controlId) const override {
@@ -48,6 +51,7 @@ public:
     }
 
 private:
+    static constexpr int kSecondsControl = 213;
     ApplyDialogSample sample_;
     std::function<void()> onFirstTimer_;
 };

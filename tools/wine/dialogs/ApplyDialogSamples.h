@@ -4,7 +4,9 @@
 // second-generation reader of ReaderDialogSamples: 205 and 206 for reader
 // type 3, 207 and 208 for type 2. The re-insert pair 203 and 204 gets its
 // logic with CTransferDlg's; until then a stand-in shows the template with
-// the sample rows and its colours, and ends with the command it is given.
+// the sample rows and its colours, and at its first timer message the
+// seconds left as the pair counts them (45 and 90), and ends with the
+// command it is given.
 #pragma once
 
 #include <array>
@@ -40,8 +42,8 @@ const ApplyDialogSample& ApplySampleOf(int templateId);
 
 // The dialog class of `sample` with its fields filled, talking to `reader`
 // (the PIN of the sample card on type 3) with the application's TAC command.
-// The stand-in of 203 and 204 runs `onFirstTimer` at its first timer message
-// (1000 ms after opening).
+// The stand-in of 203 and 204 shows 44 or 89 seconds left at its first timer
+// message (1000 ms after opening), then runs `onFirstTimer`.
 std::unique_ptr<DialogLogic> MakeApplyDialog(const ApplyDialogSample& sample, SampleReader& reader,
                                              std::function<void()> onFirstTimer = {});
 
