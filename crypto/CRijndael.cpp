@@ -223,6 +223,44 @@ void DecryptTable(const std::uint32_t (&rk)[15][8], int rounds, int blockSize, c
         DecryptWide<8>(rk, rounds, in, out);
 }
 
+// Two independent blocks side by side: ECB over a buffer has no chain, and
+// the processor overlaps the look-ups of one block with the other's.
+void Encrypt16Pair(const std::uint32_t (&rk)[15][8], int rounds, const std::uint8_t* in, std::uint8_t* out) {
+    State4 s{Load(in) ^ rk[0][0], Load(in + 4) ^ rk[0][1], Load(in + 8) ^ rk[0][2], Load(in + 12) ^ rk[0][3]};
+    State4 u{Load(in + 16) ^ rk[0][0], Load(in + 20) ^ rk[0][1], Load(in + 24) ^ rk[0][2], Load(in + 28) ^ rk[0][3]};
+    for (int r = 1; r < rounds; ++r) {
+        s = EncryptRound(s, rk[r]);
+        u = EncryptRound(u, rk[r]);
+    }
+    const std::uint32_t* last = rk[rounds];
+    Store(EncryptLastColumn(s.s0, s.s1, s.s2, s.s3, last[0]), out);
+    Store(EncryptLastColumn(s.s1, s.s2, s.s3, s.s0, last[1]), out + 4);
+    Store(EncryptLastColumn(s.s2, s.s3, s.s0, s.s1, last[2]), out + 8);
+    Store(EncryptLastColumn(s.s3, s.s0, s.s1, s.s2, last[3]), out + 12);
+    Store(EncryptLastColumn(u.s0, u.s1, u.s2, u.s3, last[0]), out + 16);
+    Store(EncryptLastColumn(u.s1, u.s2, u.s3, u.s0, last[1]), out + 20);
+    Store(EncryptLastColumn(u.s2, u.s3, u.s0, u.s1, last[2]), out + 24);
+    Store(EncryptLastColumn(u.s3, u.s0, u.s1, u.s2, last[3]), out + 28);
+}
+
+void Decrypt16Pair(const std::uint32_t (&rk)[15][8], int rounds, const std::uint8_t* in, std::uint8_t* out) {
+    State4 s{Load(in) ^ rk[0][0], Load(in + 4) ^ rk[0][1], Load(in + 8) ^ rk[0][2], Load(in + 12) ^ rk[0][3]};
+    State4 u{Load(in + 16) ^ rk[0][0], Load(in + 20) ^ rk[0][1], Load(in + 24) ^ rk[0][2], Load(in + 28) ^ rk[0][3]};
+    for (int r = 1; r < rounds; ++r) {
+        s = DecryptRound(s, rk[r]);
+        u = DecryptRound(u, rk[r]);
+    }
+    const std::uint32_t* last = rk[rounds];
+    Store(DecryptLastColumn(s.s0, s.s3, s.s2, s.s1, last[0]), out);
+    Store(DecryptLastColumn(s.s1, s.s0, s.s3, s.s2, last[1]), out + 4);
+    Store(DecryptLastColumn(s.s2, s.s1, s.s0, s.s3, last[2]), out + 8);
+    Store(DecryptLastColumn(s.s3, s.s2, s.s1, s.s0, last[3]), out + 12);
+    Store(DecryptLastColumn(u.s0, u.s3, u.s2, u.s1, last[0]), out + 16);
+    Store(DecryptLastColumn(u.s1, u.s0, u.s3, u.s2, last[1]), out + 20);
+    Store(DecryptLastColumn(u.s2, u.s1, u.s0, u.s3, last[2]), out + 24);
+    Store(DecryptLastColumn(u.s3, u.s2, u.s1, u.s0, last[3]), out + 28);
+}
+
 void XorInto(std::uint8_t* target, const std::uint8_t* with, int n) {
     for (int i = 0; i < n; ++i) target[i] ^= with[i];
 }
@@ -316,7 +354,10 @@ void CRijndael::Encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n
     if (mode != CBC && mode != CFB) {
         // ECB. The block routines read the whole input before writing: in and
         // out may be the same buffer.
-        for (std::size_t i = 0; i < n; i += bs) EncryptTable(encryptKeys_, rounds_, blockSize_, in + i, out + i);
+        std::size_t i = 0;
+        if (blockSize_ == 16)
+            for (; i + 32 <= n; i += 32) Encrypt16Pair(encryptKeys_, rounds_, in + i, out + i);
+        for (; i < n; i += bs) EncryptTable(encryptKeys_, rounds_, blockSize_, in + i, out + i);
         return;
     }
     const int b = blockSize_;
@@ -348,7 +389,10 @@ void CRijndael::Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n
         return;
     }
     if (mode != CBC && mode != CFB) {
-        for (std::size_t i = 0; i < n; i += bs) DecryptTable(decryptKeys_, rounds_, blockSize_, in + i, out + i);
+        std::size_t i = 0;
+        if (blockSize_ == 16)
+            for (; i + 32 <= n; i += 32) Decrypt16Pair(decryptKeys_, rounds_, in + i, out + i);
+        for (; i < n; i += bs) DecryptTable(decryptKeys_, rounds_, blockSize_, in + i, out + i);
         return;
     }
     const int b = blockSize_;
