@@ -95,6 +95,7 @@ public:
     std::uint64_t transmits = 0;
     std::uint64_t equipmentAllocations = 0, equipmentBytes = 0;
     std::int64_t equipmentLive = 0;
+    double transmitSeconds = 0;  // inside the layer's Transmit
     bool keep = false;
     std::vector<std::vector<std::uint8_t>> kept;
 
@@ -120,7 +121,9 @@ public:
         // not the engine's: counted apart.
         const std::uint64_t allocationsBefore = allocations.load(), bytesBefore = allocatedBytes.load();
         const std::int64_t liveBefore = liveBytes.load();
+        const auto start = std::chrono::steady_clock::now();
         const std::int32_t r = inner_.Transmit(handle, header, send, sendLength, recv, recvLength);
+        transmitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         equipmentAllocations += allocations.load() - allocationsBefore;
         equipmentBytes += allocatedBytes.load() - bytesBefore;
         equipmentLive += liveBytes.load() - liveBefore;
@@ -230,6 +233,8 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
     const auto handle = static_cast<SCARDHANDLE>(stack.process.CardHandle);
     const SCARD_IO_REQUEST* pci = stack.engine->ActiveProtocol == SCARD_PROTOCOL_T1 ? SCARD_PCI_T1 : SCARD_PCI_T0;
     std::vector<double> engineTimes, rawTimes;
+    double engineSeconds = 0;
+    const double transmitBefore = stack.counting.transmitSeconds;
     std::uint8_t recv[272];
     for (int r = 0; r < rounds; ++r) {
         for (int side = 0; side < 2; ++side) {
@@ -250,7 +255,9 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
                     }
                 }
             }
-            const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / perRound;
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (engineSide) engineSeconds += seconds;
+            const double us = seconds * 1e6 / perRound;
             (engineSide ? engineTimes : rawTimes).push_back(us);
         }
     }
@@ -266,6 +273,8 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
     std::printf("  engine / raw                        %9.3f (median of the rounds' ratios; min %.3f, max %.3f)\n",
                 median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("  of the engine's time, inside the card layer's Transmit %.1f %%\n",
+                100 * (stack.counting.transmitSeconds - transmitBefore) / engineSeconds);
 }
 
 }  // namespace
