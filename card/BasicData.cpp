@@ -11,7 +11,10 @@ namespace kova {
 
 std::int32_t CardEngine::ReadBasicData() {
     using namespace card;
-    for (auto& slot : AccountNoSlot) slot = Text::Ascii(kEmptyAccountNo);
+    // A slot that already reads empty keeps its text (no new copy per call).
+    static const Text empty = Text::Ascii(kEmptyAccountNo);
+    for (auto& slot : AccountNoSlot)
+        if (!(slot == empty)) slot = empty;
 
     if (std::int32_t r = Send(*this, SelectFile(kBasicDataFile))) return MapResult(r);
     if (std::int32_t r = ReadInto(*this, ReadRecord(kIssuerBankRecord),
