@@ -1,10 +1,12 @@
-// CRijndael (ECB, 16-byte key and block, 16 KiB buffers) and the engine's
+// CRijndael (ECB, 16-byte key, 16 KiB buffers) and the engine's
 // EncryptTextToHex of a 176-character text, beside OpenSSL's EVP
-// aes-128-ecb on the same buffers. OpenSSL runs twice: here with whatever the
-// CPU offers (AES-NI), and in a child process of this same program with
-// OPENSSL_ia32cap="~0x200000200000000", which masks AES-NI (and PCLMULQDQ) so
-// that OpenSSL uses its software path. The summary prints every throughput
-// and the ratios ours / OpenSSL-software and ours / OpenSSL-AES-NI.
+// aes-128-ecb on the same buffers. CRijndael runs on the AES instructions
+// (when the CPU has them) and on its table path, the latter for 16-, 24- and
+// 32-byte blocks. OpenSSL runs three times: here with whatever the CPU offers
+// (AES-NI), and in two child processes of this same program with
+// OPENSSL_ia32cap masking AES-NI (and PCLMULQDQ), then SSSE3 as well, so that
+// OpenSSL uses its vector-permute and then its plain table code. The summary
+// prints every throughput and the ratios.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -29,7 +31,10 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 16 * 1024;
 constexpr const char* kChildFlag = "--openssl-software-child";
+// Capability bits of OPENSSL_ia32cap: AES-NI is bit 57, PCLMULQDQ bit 33,
+// SSSE3 bit 41.
 constexpr const char* kMaskAesNi = "~0x200000200000000";
+constexpr const char* kMaskAesNiAndSsse3 = "~0x200020200000000";
 constexpr const char* kResultTag = "KOVA_BENCH_RESULT ";
 
 // Fixed, arbitrary benchmark inputs.
@@ -44,9 +49,11 @@ const std::array<std::uint8_t, 16> kChain{};
 
 // ---- ours ----
 
-void CRijndaelEcb(benchmark::State& state, bool encrypt) {
+void CRijndaelEcb(benchmark::State& state, bool encrypt, bool table = false, int blockSize = 16) {
+    kova::CRijndael::ForceTablePath(table);
+    const std::array<std::uint8_t, 32> chain{};
     kova::CRijndael aes;
-    aes.SetKey(kKey.data(), kChain.data(), 16, 16);
+    aes.SetKey(kKey.data(), chain.data(), 16, blockSize);
     auto in = Buffer();
     std::vector<std::uint8_t> out(in.size());
     for (auto _ : state) {
@@ -58,9 +65,34 @@ void CRijndaelEcb(benchmark::State& state, bool encrypt) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+    kova::CRijndael::ForceTablePath(false);
 }
 void BM_CRijndaelEcbEncrypt(benchmark::State& state) { CRijndaelEcb(state, true); }
 void BM_CRijndaelEcbDecrypt(benchmark::State& state) { CRijndaelEcb(state, false); }
+// The table path, by block size (16 KiB is a multiple of 16 and 32; for 24
+// the buffer is cut to 16 KiB - 16, a multiple of 24).
+void TableEcb(benchmark::State& state, bool encrypt) {
+    const int blockSize = static_cast<int>(state.range(0));
+    kova::CRijndael::ForceTablePath(true);
+    const std::array<std::uint8_t, 32> chain{};
+    kova::CRijndael aes;
+    aes.SetKey(kKey.data(), chain.data(), 16, blockSize);
+    auto in = Buffer();
+    in.resize(in.size() / static_cast<std::size_t>(blockSize) * static_cast<std::size_t>(blockSize));
+    std::vector<std::uint8_t> out(in.size());
+    for (auto _ : state) {
+        if (encrypt)
+            aes.Encrypt(in.data(), out.data(), in.size(), kova::CRijndael::ECB);
+        else
+            aes.Decrypt(in.data(), out.data(), in.size(), kova::CRijndael::ECB);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+    kova::CRijndael::ForceTablePath(false);
+}
+void BM_CRijndaelTableEcbEncrypt(benchmark::State& state) { TableEcb(state, true); }
+void BM_CRijndaelTableEcbDecrypt(benchmark::State& state) { TableEcb(state, false); }
 
 void BM_EncryptTextToHex176(benchmark::State& state) {
     kova::InstallPlatformCodec();
@@ -103,6 +135,8 @@ void BM_OpenSslAes128EcbDecrypt(benchmark::State& state) { OpenSslEcb(state, fal
 
 BENCHMARK(BM_CRijndaelEcbEncrypt);
 BENCHMARK(BM_CRijndaelEcbDecrypt);
+BENCHMARK(BM_CRijndaelTableEcbEncrypt)->Arg(16)->Arg(24)->Arg(32);
+BENCHMARK(BM_CRijndaelTableEcbDecrypt)->Arg(16)->Arg(24)->Arg(32);
 BENCHMARK(BM_EncryptTextToHex176);
 BENCHMARK(BM_OpenSslAes128EcbEncrypt);
 BENCHMARK(BM_OpenSslAes128EcbDecrypt);
@@ -152,11 +186,11 @@ std::string ShellQuoted(const std::string& s) {
     return q;
 }
 
-// Runs the OpenSSL benchmarks again in a child with AES-NI masked and reads
-// back their figures.
-std::map<std::string, double> RunSoftwareOpenSsl(const std::vector<std::string>& passThrough) {
+// Runs the OpenSSL benchmarks again in a child with `mask` for
+// OPENSSL_ia32cap and reads back their figures.
+std::map<std::string, double> RunSoftwareOpenSsl(const char* mask, const std::vector<std::string>& passThrough) {
     std::string command = "OPENSSL_ia32cap=";
-    command.append(ShellQuoted(kMaskAesNi)).append(" ").append(ShellQuoted(SelfPath()));
+    command.append(ShellQuoted(mask)).append(" ").append(ShellQuoted(SelfPath()));
     command.append(" ").append(kChildFlag).append(" --benchmark_filter=OpenSsl");
     for (const auto& a : passThrough) command.append(" ").append(ShellQuoted(a));
     std::map<std::string, double> figures;
@@ -193,30 +227,57 @@ std::string CpuModel() {
 
 double MiB(double bytesPerSecond) { return bytesPerSecond / (1024.0 * 1024.0); }
 
-void PrintSummary(const std::map<std::string, double>& ours, const std::map<std::string, double>& software) {
-    auto get = [](const std::map<std::string, double>& m, const char* name) {
+void PrintSummary(const std::map<std::string, double>& ours, const std::map<std::string, double>& vpaes,
+                  const std::map<std::string, double>& plain) {
+    auto get = [](const std::map<std::string, double>& m, const std::string& name) {
         const auto it = m.find(name);
         return it == m.end() ? 0.0 : it->second;
     };
-    std::printf("\nCPU: %s\n", CpuModel().c_str());
-    std::printf("\nThroughput (MiB/s)\n");
-    std::printf("  CRijndael ECB encrypt, 16 KiB buffers     %10.1f\n", MiB(get(ours, "BM_CRijndaelEcbEncrypt")));
-    std::printf("  CRijndael ECB decrypt, 16 KiB buffers     %10.1f\n", MiB(get(ours, "BM_CRijndaelEcbDecrypt")));
-    const double textRate = get(ours, "BM_EncryptTextToHex176");
-    std::printf("  EncryptTextToHex, 176-character text      %10.1f   (%.0f ns a call)\n", MiB(textRate),
-                textRate > 0 ? 176e9 / textRate : 0.0);
-    std::printf("  OpenSSL aes-128-ecb encrypt, AES-NI       %10.1f\n", MiB(get(ours, "BM_OpenSslAes128EcbEncrypt")));
-    std::printf("  OpenSSL aes-128-ecb decrypt, AES-NI       %10.1f\n", MiB(get(ours, "BM_OpenSslAes128EcbDecrypt")));
-    std::printf("  OpenSSL aes-128-ecb encrypt, software     %10.1f\n", MiB(get(software, "BM_OpenSslAes128EcbEncrypt")));
-    std::printf("  OpenSSL aes-128-ecb decrypt, software     %10.1f\n", MiB(get(software, "BM_OpenSslAes128EcbDecrypt")));
-
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    const char* directions[2][3] = {{"encrypt", "BM_CRijndaelEcbEncrypt", "BM_OpenSslAes128EcbEncrypt"},
-                                    {"decrypt", "BM_CRijndaelEcbDecrypt", "BM_OpenSslAes128EcbDecrypt"}};
-    std::printf("\nRatios (ours / OpenSSL)\n");
-    for (const auto& d : directions) {
-        std::printf("  %s: ours / OpenSSL-software = %.3f   ours / OpenSSL-AES-NI = %.3f\n", d[0],
-                    ratio(get(ours, d[1]), get(software, d[2])), ratio(get(ours, d[1]), get(ours, d[2])));
+    std::printf("\nCPU: %s; CRijndael on the AES instructions: %s\n", CpuModel().c_str(),
+                kova::CRijndael::CpuHasAesInstructions() ? "yes" : "no (the CPU has none)");
+    std::printf("\nThroughput (MiB/s)                                   encrypt    decrypt\n");
+    auto row = [&](const char* label, const std::map<std::string, double>& m, const std::string& enc,
+                   const std::string& dec) {
+        std::printf("  %-48s %10.1f %10.1f\n", label, MiB(get(m, enc)), MiB(get(m, dec)));
+    };
+    row("CRijndael ECB 16/16, as chosen (AES-NI)", ours, "BM_CRijndaelEcbEncrypt", "BM_CRijndaelEcbDecrypt");
+    row("CRijndael ECB 16/16, table path", ours, "BM_CRijndaelTableEcbEncrypt/16", "BM_CRijndaelTableEcbDecrypt/16");
+    row("CRijndael ECB key 16, block 24, table path", ours, "BM_CRijndaelTableEcbEncrypt/24",
+        "BM_CRijndaelTableEcbDecrypt/24");
+    row("CRijndael ECB key 16, block 32, table path", ours, "BM_CRijndaelTableEcbEncrypt/32",
+        "BM_CRijndaelTableEcbDecrypt/32");
+    row("OpenSSL aes-128-ecb, AES-NI", ours, "BM_OpenSslAes128EcbEncrypt", "BM_OpenSslAes128EcbDecrypt");
+    row("OpenSSL aes-128-ecb, AES-NI masked (vpaes)", vpaes, "BM_OpenSslAes128EcbEncrypt",
+        "BM_OpenSslAes128EcbDecrypt");
+    row("OpenSSL aes-128-ecb, AES-NI + SSSE3 masked", plain, "BM_OpenSslAes128EcbEncrypt",
+        "BM_OpenSslAes128EcbDecrypt");
+    const double textRate = get(ours, "BM_EncryptTextToHex176");
+    std::printf("  EncryptTextToHex, 176-character text          %10.1f   (%.0f ns a call)\n", MiB(textRate),
+                textRate > 0 ? 176e9 / textRate : 0.0);
+
+    std::printf("\nRatios (higher is faster for ours)                    encrypt    decrypt\n");
+    auto ratios = [&](const char* label, const std::map<std::string, double>& m, const char* oursEnc,
+                      const char* oursDec) {
+        std::printf("  %-48s %10.3f %10.3f\n", label,
+                    ratio(get(ours, oursEnc), get(m, "BM_OpenSslAes128EcbEncrypt")),
+                    ratio(get(ours, oursDec), get(m, "BM_OpenSslAes128EcbDecrypt")));
+    };
+    ratios("ours (AES-NI) / OpenSSL AES-NI", ours, "BM_CRijndaelEcbEncrypt", "BM_CRijndaelEcbDecrypt");
+    ratios("ours (table) / OpenSSL, AES-NI masked", vpaes, "BM_CRijndaelTableEcbEncrypt/16",
+           "BM_CRijndaelTableEcbDecrypt/16");
+    ratios("ours (table) / OpenSSL, AES-NI + SSSE3 masked", plain, "BM_CRijndaelTableEcbEncrypt/16",
+           "BM_CRijndaelTableEcbDecrypt/16");
+    // Time per byte and round of a wider block over the 16-byte block's (10
+    // rounds; key 16 with block 24 has 12, with block 32 has 14).
+    std::printf("\nWider blocks, time per byte and round / 16-byte block  encrypt    decrypt\n");
+    for (const auto& [block, rounds] : {std::pair{24, 12}, std::pair{32, 14}}) {
+        auto slowdown = [&](const char* name) {
+            const double wide = get(ours, std::string(name) + "/" + std::to_string(block));
+            return wide > 0 ? get(ours, std::string(name) + "/16") * 10 / (wide * rounds) : 0.0;
+        };
+        std::printf("  block %d (%d rounds)                               %10.2f %10.2f\n", block, rounds,
+                    slowdown("BM_CRijndaelTableEcbEncrypt"), slowdown("BM_CRijndaelTableEcbDecrypt"));
     }
 }
 
@@ -251,8 +312,9 @@ int main(int argc, char** argv) {
 
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
-    const auto software = RunSoftwareOpenSsl(passThrough);
-    PrintSummary(reporter.bytesPerSecond, software);
+    const auto vpaes = RunSoftwareOpenSsl(kMaskAesNi, passThrough);
+    const auto plain = RunSoftwareOpenSsl(kMaskAesNiAndSsse3, passThrough);
+    PrintSummary(reporter.bytesPerSecond, vpaes, plain);
     benchmark::Shutdown();
     return 0;
 }

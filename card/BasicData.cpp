@@ -1,5 +1,7 @@
 // ReadBasicData: the issuing bank, the remark, the eight account slots and the
 // card number from EF 1001.
+#include <array>
+
 #include "card/wire/CardCommands.h"
 #include "card/CardReading.h"
 #include "card/wire/RecordFields.h"
@@ -9,7 +11,10 @@ namespace kova {
 
 std::int32_t CardEngine::ReadBasicData() {
     using namespace card;
-    for (auto& slot : AccountNoSlot) slot = Text::Ascii(kEmptyAccountNo);
+    // A slot that already reads empty keeps its text (no new copy per call).
+    static const Text empty = Text::Ascii(kEmptyAccountNo);
+    for (auto& slot : AccountNoSlot)
+        if (!(slot == empty)) slot = empty;
 
     if (std::int32_t r = Send(*this, SelectFile(kBasicDataFile))) return MapResult(r);
     if (std::int32_t r = ReadInto(*this, ReadRecord(kIssuerBankRecord),
@@ -22,8 +27,9 @@ std::int32_t CardEngine::ReadBasicData() {
     std::int32_t count = 0;
     for (int k = 0; k < kAccountSlots; ++k) {
         const std::int32_t r = ReadInto(*this, ReadRecord(kFirstAccountRecord + k), [&](auto data) {
-            const auto account = FieldBytes(data, kAccountNoField);
-            if (!IsAccountPresent(std::span<const std::uint8_t, 16>(account.data(), 16))) return;
+            std::array<std::uint8_t, kAccountNoField.length> account;
+            CopyField(data, kAccountNoField, account);
+            if (!IsAccountPresent(account)) return;
             AccountNoSlot[k] = CharactersOf(account);
             if (k == 0) MasterAccountNo = AccountNoSlot[0];
             ++count;

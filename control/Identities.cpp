@@ -12,6 +12,12 @@ std::string GuidTextBare(const Guid& g) {
     return text;
 }
 
-std::string GuidText(const Guid& guid) { return "{" + GuidTextBare(guid) + "}"; }
+std::string GuidText(const Guid& guid) {
+    // Built in place: "{" + std::string&& meets a false -Wrestrict of GCC 12
+    // at -O3 inside basic_string::insert.
+    std::string text(1, '{');
+    text.append(GuidTextBare(guid)).push_back('}');
+    return text;
+}
 
 }  // namespace kova::control

@@ -51,7 +51,7 @@ std::string TypeLibraryIdl() {
     idl += "\tpointer_default(unique)\n";
     idl += "]\n";
     idl += std::string("interface ") + kInterfaceName + " : IDispatch\n{\n";
-    for (const Member& m : Members()) idl += "\t" + IdlMemberLine(m) + "\n";
+    for (const Member& m : Members()) idl.append("\t").append(IdlMemberLine(m)).append("\n");
     idl += "};\n\n";
     idl += "[\n";
     idl += "\tuuid(" + GuidTextBare(kLibId) + "),\n";

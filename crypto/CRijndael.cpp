@@ -1,12 +1,15 @@
 // Rijndael with the table form of the round (SubBytes + ShiftRows +
 // MixColumns as four look-ups per column) and the equivalent inverse cipher.
-// The 16-byte block has its own unrolled path; 24- and 32-byte blocks go
-// through the general routine with Rijndael's row offsets.
+// The 16-byte block has its own unrolled path (and the AES instructions of
+// crypto/AesNiPath.cpp where the CPU has them); 24- and 32-byte blocks have
+// one unrolled routine per width with Rijndael's row offsets.
 #include "crypto/CRijndael.h"
 
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 
+#include "crypto/AesNiPath.h"
 #include "crypto/RijndaelTables.h"
 
 namespace kova {
@@ -25,6 +28,12 @@ constexpr const char* kNotInitialized = "Object not Initialized";
 constexpr const char* kNotMultiple = "Data not multiple of Block Size";
 
 constexpr int kMaxBlockBytes = 32;
+
+std::atomic<bool> forceTablePath{false};
+
+bool Hardware(std::int32_t blockSize) {
+    return blockSize == 16 && !forceTablePath.load(std::memory_order_relaxed) && aesni::Available();
+}
 
 bool IsValidSize(std::int32_t bytes) { return bytes == 16 || bytes == 24 || bytes == 32; }
 
@@ -47,9 +56,6 @@ constexpr std::uint8_t B3(std::uint32_t w) { return static_cast<std::uint8_t>(w)
 std::uint32_t SubWord(std::uint32_t w) { return rijndael::Word(kSBox[B0(w)], kSBox[B1(w)], kSBox[B2(w)], kSBox[B3(w)]); }
 
 std::uint32_t InvMixColumn(std::uint32_t w) { return kU[0][B0(w)] ^ kU[1][B1(w)] ^ kU[2][B2(w)] ^ kU[3][B3(w)]; }
-
-// ShiftRows offsets of rows 1, 2, 3 for Nb = 4, 6, 8 (indexed by Nb / 2 - 2).
-constexpr int kRowShift[3][3] = {{1, 2, 3}, {1, 2, 3}, {1, 3, 4}};
 
 // ---- The unrolled 16-byte path ----
 
@@ -133,6 +139,128 @@ void Decrypt16(const std::uint32_t (&rk)[15][8], int rounds, const std::uint8_t*
     Store(DecryptLastColumn(s.s3, s.s2, s.s1, s.s0, last[3]), out + 12);
 }
 
+// ---- The 24- and 32-byte blocks, one unrolled routine per width ----
+
+// ShiftRows offsets of rows 1, 2, 3: 1, 2, 3 for Nb = 6 and 1, 3, 4 for Nb = 8.
+template <int Nb>
+constexpr int kShift2 = Nb == 8 ? 3 : 2;
+template <int Nb>
+constexpr int kShift3 = Nb == 8 ? 4 : 3;
+
+template <int Nb>
+inline void EncryptWideRound(const std::uint32_t (&s)[Nb], std::uint32_t (&t)[Nb], const std::uint32_t* rk) {
+#pragma GCC unroll 8
+    for (int c = 0; c < Nb; ++c)
+        t[c] = kTe[0][B0(s[c])] ^ kTe[1][B1(s[(c + 1) % Nb])] ^ kTe[2][B2(s[(c + kShift2<Nb>) % Nb])] ^
+               kTe[3][B3(s[(c + kShift3<Nb>) % Nb])] ^ rk[c];
+}
+
+template <int Nb>
+inline void DecryptWideRound(const std::uint32_t (&s)[Nb], std::uint32_t (&t)[Nb], const std::uint32_t* rk) {
+#pragma GCC unroll 8
+    for (int c = 0; c < Nb; ++c)
+        t[c] = kTd[0][B0(s[c])] ^ kTd[1][B1(s[(c + Nb - 1) % Nb])] ^ kTd[2][B2(s[(c + Nb - kShift2<Nb>) % Nb])] ^
+               kTd[3][B3(s[(c + Nb - kShift3<Nb>) % Nb])] ^ rk[c];
+}
+
+// Rounds - 1 full rounds is odd for both widths (11 or 13): pairs of rounds
+// swap the two state arrays, and one more round ends in t.
+template <int Nb>
+void EncryptWide(const std::uint32_t (&rk)[15][8], int rounds, const std::uint8_t* in, std::uint8_t* out) {
+    std::uint32_t s[Nb], t[Nb];
+#pragma GCC unroll 8
+    for (int c = 0; c < Nb; ++c) s[c] = Load(in + 4 * c) ^ rk[0][c];
+    int r = 1;
+    for (; r + 1 < rounds; r += 2) {
+        EncryptWideRound<Nb>(s, t, rk[r]);
+        EncryptWideRound<Nb>(t, s, rk[r + 1]);
+    }
+    EncryptWideRound<Nb>(s, t, rk[r]);
+    const std::uint32_t* last = rk[rounds];
+#pragma GCC unroll 8
+    for (int c = 0; c < Nb; ++c)
+        Store(EncryptLastColumn(t[c], t[(c + 1) % Nb], t[(c + kShift2<Nb>) % Nb], t[(c + kShift3<Nb>) % Nb], last[c]),
+              out + 4 * c);
+}
+
+template <int Nb>
+void DecryptWide(const std::uint32_t (&rk)[15][8], int rounds, const std::uint8_t* in, std::uint8_t* out) {
+    std::uint32_t s[Nb], t[Nb];
+#pragma GCC unroll 8
+    for (int c = 0; c < Nb; ++c) s[c] = Load(in + 4 * c) ^ rk[0][c];
+    int r = 1;
+    for (; r + 1 < rounds; r += 2) {
+        DecryptWideRound<Nb>(s, t, rk[r]);
+        DecryptWideRound<Nb>(t, s, rk[r + 1]);
+    }
+    DecryptWideRound<Nb>(s, t, rk[r]);
+    const std::uint32_t* last = rk[rounds];
+#pragma GCC unroll 8
+    for (int c = 0; c < Nb; ++c)
+        Store(DecryptLastColumn(t[c], t[(c + Nb - 1) % Nb], t[(c + Nb - kShift2<Nb>) % Nb],
+                                t[(c + Nb - kShift3<Nb>) % Nb], last[c]),
+              out + 4 * c);
+}
+
+// One block of the instance's width on the table path.
+void EncryptTable(const std::uint32_t (&rk)[15][8], int rounds, int blockSize, const std::uint8_t* in,
+                  std::uint8_t* out) {
+    if (blockSize == 16)
+        Encrypt16(rk, rounds, in, out);
+    else if (blockSize == 24)
+        EncryptWide<6>(rk, rounds, in, out);
+    else
+        EncryptWide<8>(rk, rounds, in, out);
+}
+
+void DecryptTable(const std::uint32_t (&rk)[15][8], int rounds, int blockSize, const std::uint8_t* in,
+                  std::uint8_t* out) {
+    if (blockSize == 16)
+        Decrypt16(rk, rounds, in, out);
+    else if (blockSize == 24)
+        DecryptWide<6>(rk, rounds, in, out);
+    else
+        DecryptWide<8>(rk, rounds, in, out);
+}
+
+// Two independent blocks side by side: ECB over a buffer has no chain, and
+// the processor overlaps the look-ups of one block with the other's.
+void Encrypt16Pair(const std::uint32_t (&rk)[15][8], int rounds, const std::uint8_t* in, std::uint8_t* out) {
+    State4 s{Load(in) ^ rk[0][0], Load(in + 4) ^ rk[0][1], Load(in + 8) ^ rk[0][2], Load(in + 12) ^ rk[0][3]};
+    State4 u{Load(in + 16) ^ rk[0][0], Load(in + 20) ^ rk[0][1], Load(in + 24) ^ rk[0][2], Load(in + 28) ^ rk[0][3]};
+    for (int r = 1; r < rounds; ++r) {
+        s = EncryptRound(s, rk[r]);
+        u = EncryptRound(u, rk[r]);
+    }
+    const std::uint32_t* last = rk[rounds];
+    Store(EncryptLastColumn(s.s0, s.s1, s.s2, s.s3, last[0]), out);
+    Store(EncryptLastColumn(s.s1, s.s2, s.s3, s.s0, last[1]), out + 4);
+    Store(EncryptLastColumn(s.s2, s.s3, s.s0, s.s1, last[2]), out + 8);
+    Store(EncryptLastColumn(s.s3, s.s0, s.s1, s.s2, last[3]), out + 12);
+    Store(EncryptLastColumn(u.s0, u.s1, u.s2, u.s3, last[0]), out + 16);
+    Store(EncryptLastColumn(u.s1, u.s2, u.s3, u.s0, last[1]), out + 20);
+    Store(EncryptLastColumn(u.s2, u.s3, u.s0, u.s1, last[2]), out + 24);
+    Store(EncryptLastColumn(u.s3, u.s0, u.s1, u.s2, last[3]), out + 28);
+}
+
+void Decrypt16Pair(const std::uint32_t (&rk)[15][8], int rounds, const std::uint8_t* in, std::uint8_t* out) {
+    State4 s{Load(in) ^ rk[0][0], Load(in + 4) ^ rk[0][1], Load(in + 8) ^ rk[0][2], Load(in + 12) ^ rk[0][3]};
+    State4 u{Load(in + 16) ^ rk[0][0], Load(in + 20) ^ rk[0][1], Load(in + 24) ^ rk[0][2], Load(in + 28) ^ rk[0][3]};
+    for (int r = 1; r < rounds; ++r) {
+        s = DecryptRound(s, rk[r]);
+        u = DecryptRound(u, rk[r]);
+    }
+    const std::uint32_t* last = rk[rounds];
+    Store(DecryptLastColumn(s.s0, s.s3, s.s2, s.s1, last[0]), out);
+    Store(DecryptLastColumn(s.s1, s.s0, s.s3, s.s2, last[1]), out + 4);
+    Store(DecryptLastColumn(s.s2, s.s1, s.s0, s.s3, last[2]), out + 8);
+    Store(DecryptLastColumn(s.s3, s.s2, s.s1, s.s0, last[3]), out + 12);
+    Store(DecryptLastColumn(u.s0, u.s3, u.s2, u.s1, last[0]), out + 16);
+    Store(DecryptLastColumn(u.s1, u.s0, u.s3, u.s2, last[1]), out + 20);
+    Store(DecryptLastColumn(u.s2, u.s1, u.s0, u.s3, last[2]), out + 24);
+    Store(DecryptLastColumn(u.s3, u.s2, u.s1, u.s0, last[3]), out + 28);
+}
+
 void XorInto(std::uint8_t* target, const std::uint8_t* with, int n) {
     for (int i = 0; i < n; ++i) target[i] ^= with[i];
 }
@@ -141,6 +269,10 @@ void XorInto(std::uint8_t* target, const std::uint8_t* with, int n) {
 
 CRijndael::CRijndael() = default;
 CRijndael::~CRijndael() = default;
+
+bool CRijndael::CpuHasAesInstructions() { return aesni::Available(); }
+void CRijndael::ForceTablePath(bool on) { forceTablePath.store(on, std::memory_order_relaxed); }
+bool CRijndael::UsesAesInstructions() { return Hardware(16); }
 
 void CRijndael::SetKey(const std::uint8_t* key, const std::uint8_t* chain, std::int32_t keyLength,
                        std::int32_t blockSize) {
@@ -192,64 +324,40 @@ void CRijndael::SetKey(const std::uint8_t* key, const std::uint8_t* chain, std::
 
 void CRijndael::EncryptBlock(const std::uint8_t* in, std::uint8_t* out) {
     if (!keyed_) throw std::runtime_error(kNotInitialized);
-    if (blockSize_ == 16) {
-        Encrypt16(encryptKeys_, rounds_, in, out);
-        return;
-    }
-    const int nb = blockSize_ / 4;
-    const int* shift = kRowShift[nb / 2 - 2];
-    auto* s = reinterpret_cast<std::uint32_t*>(work_[0]);
-    auto* t = reinterpret_cast<std::uint32_t*>(work_[1]);
-    for (int c = 0; c < nb; ++c) s[c] = Load(in + 4 * c) ^ encryptKeys_[0][c];
-    for (int r = 1; r < rounds_; ++r) {
-        for (int c = 0; c < nb; ++c)
-            t[c] = kTe[0][B0(s[c])] ^ kTe[1][B1(s[(c + shift[0]) % nb])] ^ kTe[2][B2(s[(c + shift[1]) % nb])] ^
-                   kTe[3][B3(s[(c + shift[2]) % nb])] ^ encryptKeys_[r][c];
-        std::memcpy(s, t, sizeof(std::uint32_t) * static_cast<std::size_t>(nb));
-    }
-    for (int c = 0; c < nb; ++c)
-        Store(EncryptLastColumn(s[c], s[(c + shift[0]) % nb], s[(c + shift[1]) % nb], s[(c + shift[2]) % nb],
-                                encryptKeys_[rounds_][c]),
-              out + 4 * c);
+    if (Hardware(blockSize_))
+        aesni::EncryptEcb(encryptKeys_, rounds_, in, out, 1);
+    else
+        EncryptTable(encryptKeys_, rounds_, blockSize_, in, out);
 }
 
 void CRijndael::DecryptBlock(const std::uint8_t* in, std::uint8_t* out) {
     if (!keyed_) throw std::runtime_error(kNotInitialized);
-    if (blockSize_ == 16) {
-        Decrypt16(decryptKeys_, rounds_, in, out);
-        return;
-    }
-    const int nb = blockSize_ / 4;
-    const int* shift = kRowShift[nb / 2 - 2];
-    auto* s = reinterpret_cast<std::uint32_t*>(work_[0]);
-    auto* t = reinterpret_cast<std::uint32_t*>(work_[1]);
-    for (int c = 0; c < nb; ++c) s[c] = Load(in + 4 * c) ^ decryptKeys_[0][c];
-    for (int r = 1; r < rounds_; ++r) {
-        for (int c = 0; c < nb; ++c)
-            t[c] = kTd[0][B0(s[c])] ^ kTd[1][B1(s[(c + nb - shift[0]) % nb])] ^
-                   kTd[2][B2(s[(c + nb - shift[1]) % nb])] ^ kTd[3][B3(s[(c + nb - shift[2]) % nb])] ^
-                   decryptKeys_[r][c];
-        std::memcpy(s, t, sizeof(std::uint32_t) * static_cast<std::size_t>(nb));
-    }
-    for (int c = 0; c < nb; ++c)
-        Store(DecryptLastColumn(s[c], s[(c + nb - shift[0]) % nb], s[(c + nb - shift[1]) % nb],
-                                s[(c + nb - shift[2]) % nb], decryptKeys_[rounds_][c]),
-              out + 4 * c);
+    if (Hardware(blockSize_))
+        aesni::DecryptEcb(decryptKeys_, rounds_, in, out, 1);
+    else
+        DecryptTable(decryptKeys_, rounds_, blockSize_, in, out);
 }
 
 void CRijndael::Encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n, std::int32_t mode) {
     if (!keyed_) throw std::runtime_error(kNotInitialized);
     const auto bs = static_cast<std::size_t>(blockSize_);
     if (n == 0 || n % bs != 0) throw std::runtime_error(kNotMultiple);
+    if (Hardware(blockSize_)) {
+        if (mode == CBC)
+            aesni::EncryptCbc(encryptKeys_, rounds_, workingChain_, in, out, n / 16);
+        else if (mode == CFB)
+            aesni::EncryptCfb(encryptKeys_, rounds_, workingChain_, in, out, n / 16);
+        else
+            aesni::EncryptEcb(encryptKeys_, rounds_, in, out, n / 16);
+        return;
+    }
     if (mode != CBC && mode != CFB) {
         // ECB. The block routines read the whole input before writing: in and
         // out may be the same buffer.
-        for (std::size_t i = 0; i < n; i += bs) {
-            if (blockSize_ == 16)
-                Encrypt16(encryptKeys_, rounds_, in + i, out + i);
-            else
-                EncryptBlock(in + i, out + i);
-        }
+        std::size_t i = 0;
+        if (blockSize_ == 16)
+            for (; i + 32 <= n; i += 32) Encrypt16Pair(encryptKeys_, rounds_, in + i, out + i);
+        for (; i < n; i += bs) EncryptTable(encryptKeys_, rounds_, blockSize_, in + i, out + i);
         return;
     }
     const int b = blockSize_;
@@ -257,9 +365,9 @@ void CRijndael::Encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n
     for (std::size_t i = 0; i < n; i += bs) {
         if (mode == CBC) {
             XorInto(workingChain_, in + i, b);
-            EncryptBlock(workingChain_, block);
+            EncryptTable(encryptKeys_, rounds_, b, workingChain_, block);
         } else {
-            EncryptBlock(workingChain_, block);
+            EncryptTable(encryptKeys_, rounds_, b, workingChain_, block);
             XorInto(block, in + i, b);
         }
         std::memcpy(out + i, block, bs);
@@ -271,13 +379,20 @@ void CRijndael::Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n
     if (!keyed_) throw std::runtime_error(kNotInitialized);
     const auto bs = static_cast<std::size_t>(blockSize_);
     if (n == 0 || n % bs != 0) throw std::runtime_error(kNotMultiple);
+    if (Hardware(blockSize_)) {
+        if (mode == CBC)
+            aesni::DecryptCbc(decryptKeys_, rounds_, workingChain_, in, out, n / 16);
+        else if (mode == CFB)
+            aesni::DecryptCfb(encryptKeys_, rounds_, workingChain_, in, out, n / 16);
+        else
+            aesni::DecryptEcb(decryptKeys_, rounds_, in, out, n / 16);
+        return;
+    }
     if (mode != CBC && mode != CFB) {
-        for (std::size_t i = 0; i < n; i += bs) {
-            if (blockSize_ == 16)
-                Decrypt16(decryptKeys_, rounds_, in + i, out + i);
-            else
-                DecryptBlock(in + i, out + i);
-        }
+        std::size_t i = 0;
+        if (blockSize_ == 16)
+            for (; i + 32 <= n; i += 32) Decrypt16Pair(decryptKeys_, rounds_, in + i, out + i);
+        for (; i < n; i += bs) DecryptTable(decryptKeys_, rounds_, blockSize_, in + i, out + i);
         return;
     }
     const int b = blockSize_;
@@ -288,10 +403,10 @@ void CRijndael::Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n
         // same buffer.
         std::memcpy(cipherText, in + i, bs);
         if (mode == CBC) {
-            DecryptBlock(cipherText, block);
+            DecryptTable(decryptKeys_, rounds_, b, cipherText, block);
             XorInto(block, workingChain_, b);
         } else {
-            EncryptBlock(workingChain_, block);
+            EncryptTable(encryptKeys_, rounds_, b, workingChain_, block);
             XorInto(block, cipherText, b);
         }
         std::memcpy(out + i, block, bs);

@@ -1,6 +1,10 @@
 // Rijndael (AES, FIPS-197) with 16-, 24- and 32-byte keys and blocks, over
 // buffers in ECB, CBC and full-block CFB. Errors are thrown as
 // std::runtime_error carrying the text.
+//
+// The 16-byte block runs on the processor's AES instructions when the CPU has
+// them (chosen at run time) and on the table path otherwise; both give the
+// same bytes from the same key schedule.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +24,14 @@ public:
     void DecryptBlock(const std::uint8_t* in, std::uint8_t* out);
     void Encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n, std::int32_t mode = ECB);
     void Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t n, std::int32_t mode = ECB);
+
+    // True when this CPU has the AES instructions the hardware path needs.
+    static bool CpuHasAesInstructions();
+    // Process-wide: true sends every instance to the table path (tests of
+    // that path, benchmarks that compare the two). Off by default.
+    static void ForceTablePath(bool on);
+    // True when 16-byte blocks currently run on the AES instructions.
+    static bool UsesAesInstructions();
 
     bool IsKeyed() const { return keyed_; }
     std::int32_t KeyLength() const { return keyLength_; }

@@ -2,6 +2,7 @@
 // code a member returns, with its text left in ErrorText. Every decision is a
 // row of the tables in ResultTexts.cpp.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -30,24 +31,37 @@ const ResultRow* FindAtPlace(MappingPlace place, std::int32_t raw) {
     return nullptr;
 }
 
-// Writes the row's text (or "Other Error!" without a row) and returns the
-// code; the number printed is the code returned.
-std::int32_t Report(ProcessState& process, const ResultRow* row, std::int32_t raw) {
-    const std::int32_t code = row && row->code != kSameCode ? row->code : raw;
+using ErrorTextBuffer = std::array<char, kErrorTextSize>;
+
+// The row's text (or "Other Error!" without a row) with the code, zero-filled
+// to the end of the buffer.
+ErrorTextBuffer Formatted(const ResultRow* row, std::int32_t code) {
+    ErrorTextBuffer buffer{};
     const char* text = row ? row->text : kOtherErrorText;
-    char buffer[kErrorTextSize];
     if (!row || row->form == TextForm::Hex)
-        std::snprintf(buffer, sizeof buffer, "%s (%lx)", text,
+        std::snprintf(buffer.data(), buffer.size(), "%s (%lx)", text,
                       static_cast<unsigned long>(static_cast<std::uint32_t>(code)));
     else
-        std::snprintf(buffer, sizeof buffer, "%s (%d)", text, static_cast<int>(code));
-    WriteErrorText(process, buffer);
+        std::snprintf(buffer.data(), buffer.size(), "%s (%d)", text, static_cast<int>(code));
+    return buffer;
+}
+
+// Writes the row's text and returns the code; the number printed is the code
+// returned. Success, after nearly every APDU, has its text made once.
+std::int32_t Report(ProcessState& process, const ResultRow* row, std::int32_t raw) {
+    const std::int32_t code = row && row->code != kSameCode ? row->code : raw;
+    const ResultRow& success = SuccessRows().front();
+    static const ErrorTextBuffer successText = Formatted(&success, success.code);
+    if (row && code == success.code && row->form == success.form && std::strcmp(row->text, success.text) == 0)
+        process.ErrorText = successText;
+    else
+        process.ErrorText = Formatted(row, code);
     return code;
 }
 
 }  // namespace
 
-void WriteErrorText(ProcessState& process, const std::string& text) {
+void WriteErrorText(ProcessState& process, std::string_view text) {
     process.ErrorText.fill(0);
     std::memcpy(process.ErrorText.data(), text.data(), std::min(text.size(), kErrorTextSize - 1));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/ProcessState.h"
 
@@ -55,5 +56,5 @@ enum class MappingPlace { ConnectDriver, ConnectCard };
 // Overwrites the whole 200-byte ErrorText with `text` (cut to 199 bytes).
 // In the product only the mapping calls it (MapResult, MapResultAt,
 // MapDialogResult); tests use it to seed the buffer.
-void WriteErrorText(ProcessState& process, const std::string& text);
+void WriteErrorText(ProcessState& process, std::string_view text);
 }  // namespace kova

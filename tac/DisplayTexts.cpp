@@ -18,8 +18,12 @@ std::u16string Part(const std::u16string& text, std::size_t from, std::size_t co
 
 // "/MM/DD hh:mm:ss" after the year.
 std::u16string AfterTheYear(const std::u16string& t) {
-    return u"/" + Part(t, 4, 2) + u"/" + Part(t, 6, 2) + u" " + Part(t, 8, 2) + u":" + Part(t, 10, 2) + u":" +
-           Part(t, 12, 2);
+    // Appended in place: u"/" + std::u16string&& meets a false -Wrestrict of
+    // GCC 12 at -O3 (the release preset).
+    std::u16string out(1, u'/');
+    out.append(Part(t, 4, 2)).append(1, u'/').append(Part(t, 6, 2)).append(1, u' ').append(Part(t, 8, 2));
+    out.append(1, u':').append(Part(t, 10, 2)).append(1, u':').append(Part(t, 12, 2));
+    return out;
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ set(standard_headers
   type_traits typeindex typeinfo unordered_map unordered_set utility valarray
   variant vector version)
 
+# The compiler's own intrinsics headers, in the one file that holds the AES
+# instructions' path and nowhere else.
+set(intrinsics_file crypto/AesNiPath.cpp)
+set(intrinsics_headers immintrin.h wmmintrin.h)
+
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<tree> -P CheckCoreIncludes.cmake")
 endif()
@@ -71,6 +76,9 @@ foreach(top layers crypto engine pcsc dialogs card tac)
       endif()
       if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>")
         set(header "${CMAKE_MATCH_1}")
+        if(f STREQUAL intrinsics_file AND header IN_LIST intrinsics_headers)
+          continue()
+        endif()
         if(NOT header IN_LIST standard_headers)
           list(APPEND bad "${f}:${number}: <${header}> is not a header of the C++ standard library")
         endif()

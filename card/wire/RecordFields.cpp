@@ -7,12 +7,17 @@
 
 namespace kova::card {
 
-std::vector<std::uint8_t> FieldBytes(std::span<const std::uint8_t> data, FieldAt field) {
-    std::vector<std::uint8_t> out(field.length, 0);
+void CopyField(std::span<const std::uint8_t> data, FieldAt field, std::span<std::uint8_t> out) {
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
     if (field.offset < data.size()) {
-        const std::size_t n = std::min(field.length, data.size() - field.offset);
+        const std::size_t n = std::min({field.length, data.size() - field.offset, out.size()});
         std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(field.offset), n, out.begin());
     }
+}
+
+std::vector<std::uint8_t> FieldBytes(std::span<const std::uint8_t> data, FieldAt field) {
+    std::vector<std::uint8_t> out(field.length, 0);
+    CopyField(data, field, out);
     return out;
 }
 
@@ -22,7 +27,12 @@ Text CharactersOf(std::span<const std::uint8_t> bytes) {
                                            static_cast<std::size_t>(end - bytes.begin())));
 }
 
-Text CharactersAt(std::span<const std::uint8_t> data, FieldAt field) { return CharactersOf(FieldBytes(data, field)); }
+// The zero bytes past the data would end the text anyway: the received part
+// of the field is read where it lies.
+Text CharactersAt(std::span<const std::uint8_t> data, FieldAt field) {
+    if (field.offset >= data.size()) return CharactersOf({});
+    return CharactersOf(data.subspan(field.offset, std::min(field.length, data.size() - field.offset)));
+}
 
 Text HexDigitsAt(std::span<const std::uint8_t> data, FieldAt field) {
     return Text::Ascii(ToHexText(FieldBytes(data, field)));

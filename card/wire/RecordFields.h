@@ -15,6 +15,8 @@ namespace kova::card {
 
 // The field's bytes, zero bytes standing in for what the data do not reach.
 std::vector<std::uint8_t> FieldBytes(std::span<const std::uint8_t> data, FieldAt field);
+// The same into `out` (its first field.length bytes; the rest of `out` zero).
+void CopyField(std::span<const std::uint8_t> data, FieldAt field, std::span<std::uint8_t> out);
 
 // "n characters": 8-bit text ending at the first zero byte, from the ANSI code
 // page.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,60 @@ bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
            });
+}
+
+// The members by name, looked up once per access: each name with its get, its
+// method and its put (the first of each kind in the table, as FindMember
+// gives them), sorted by the lower-case name, and the heap stash key under
+// which the method's function object is kept once made.
+constexpr std::size_t kLongestName = 64;
+
+struct NamedMembers {
+    std::string lowerName;
+    const Member* get = nullptr;
+    const Member* method = nullptr;
+    const Member* put = nullptr;
+    std::string functionKey;
+};
+
+std::string Lower(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+const std::vector<NamedMembers>& MemberIndex() {
+    static const std::vector<NamedMembers> index = [] {
+        std::vector<NamedMembers> v;
+        for (const Member& m : Members()) {
+            const std::string lower = Lower(m.name);
+            if (lower.size() > kLongestName) throw std::logic_error("member name longer than kLongestName");
+            auto it = std::find_if(v.begin(), v.end(), [&](const NamedMembers& n) { return n.lowerName == lower; });
+            if (it == v.end()) {
+                v.push_back({lower, nullptr, nullptr, nullptr, std::string("\xFF" "kova method ") + lower});
+                it = v.end() - 1;
+            }
+            const Member** slot = m.kind == MemberKind::Get ? &it->get : m.kind == MemberKind::Method ? &it->method : &it->put;
+            if (!*slot) *slot = &m;
+        }
+        std::sort(v.begin(), v.end(), [](const NamedMembers& a, const NamedMembers& b) { return a.lowerName < b.lowerName; });
+        return v;
+    }();
+    return index;
+}
+
+// The entry for a script's key (any case), or null. A key longer than any
+// member name can be matches none and is not copied.
+const NamedMembers* LookUp(std::string_view key) {
+    if (key.size() > kLongestName) return nullptr;
+    std::array<char, kLongestName> lower;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[i])));
+    const std::string_view wanted(lower.data(), key.size());
+    const auto& index = MemberIndex();
+    const auto it = std::lower_bound(index.begin(), index.end(), wanted,
+                                     [](const NamedMembers& n, std::string_view w) { return n.lowerName < w; });
+    return it != index.end() && it->lowerName == wanted ? &*it : nullptr;
 }
 
 std::string_view KeyName(duk_context* ctx, duk_idx_t index) {
@@ -83,31 +138,36 @@ duk_ret_t CallMethod(duk_context* ctx) {
     return 1;
 }
 
-// get(target, key, receiver): a get's value, or a method to call.
+// get(target, key, receiver): a get's value, or a method to call. A method's
+// function object is made on its first access and kept in the heap stash.
 duk_ret_t GetTrap(duk_context* ctx) {
     if (!duk_is_string(ctx, 1) || duk_is_symbol(ctx, 1)) return 0;
-    const std::string_view name = KeyName(ctx, 1);
-    if (const Member* get = FindMember(name, MemberKind::Get)) {
+    const NamedMembers* named = LookUp(KeyName(ctx, 1));
+    if (named && named->get) {
         duk_set_top(ctx, 0);
-        if (const auto error = InvokeFromScript(ctx, *get, 0)) RaiseScriptError(ctx, *error);
+        if (const auto error = InvokeFromScript(ctx, *named->get, 0)) RaiseScriptError(ctx, *error);
         return 1;
     }
-    const Member* method = FindMember(name, MemberKind::Method);
-    if (!method) RaiseScriptError(ctx, ScriptError::NoSuchMember);
+    if (!named || !named->method) RaiseScriptError(ctx, ScriptError::NoSuchMember);
+    const Member* method = named->method;
+    duk_push_heap_stash(ctx);
+    if (duk_get_prop_lstring(ctx, -1, named->functionKey.data(), named->functionKey.size())) return 1;
+    duk_pop(ctx);
     duk_push_c_function(ctx, CallMethod, DUK_VARARGS);
     duk_push_pointer(ctx, const_cast<Member*>(method));
     duk_put_prop_string(ctx, -2, kMember);
     duk_push_string(ctx, "name");
     duk_push_string(ctx, method->name);
     duk_def_prop(ctx, -3, DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_FORCE);
+    duk_dup_top(ctx);
+    duk_put_prop_lstring(ctx, -3, named->functionKey.data(), named->functionKey.size());
     return 1;
 }
 
 // set(target, key, value, receiver): a put.
 duk_ret_t SetTrap(duk_context* ctx) {
-    const Member* put = duk_is_string(ctx, 1) && !duk_is_symbol(ctx, 1)
-                            ? FindMember(KeyName(ctx, 1), MemberKind::Put)
-                            : nullptr;
+    const NamedMembers* named = duk_is_string(ctx, 1) && !duk_is_symbol(ctx, 1) ? LookUp(KeyName(ctx, 1)) : nullptr;
+    const Member* put = named ? named->put : nullptr;
     if (!put) RaiseScriptError(ctx, ScriptError::NoSuchMember);
     duk_set_top(ctx, 3);
     duk_remove(ctx, 0);
@@ -122,9 +182,7 @@ duk_ret_t SetTrap(duk_context* ctx) {
 duk_ret_t HasTrap(duk_context* ctx) {
     bool found = false;
     if (duk_is_string(ctx, 1) && !duk_is_symbol(ctx, 1)) {
-        const std::string_view name = KeyName(ctx, 1);
-        found = FindMember(name, MemberKind::Method) || FindMember(name, MemberKind::Get) ||
-                FindMember(name, MemberKind::Put);
+        found = LookUp(KeyName(ctx, 1)) != nullptr;
     }
     duk_push_boolean(ctx, found);
     return 1;

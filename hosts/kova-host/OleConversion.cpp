@@ -84,7 +84,9 @@ std::optional<ParsedNumber> ParseNumberText(std::u16string_view s) {
         }
     }
     if (!anyDigit || i != s.size() || parens != closed) return std::nullopt;
-    if (n.digits.empty()) n.digits = "0", n.exponent = 0;
+    // assign(1, '0'), not = "0": the literal meets a false -Wrestrict of GCC 12
+    // at -O3 inside basic_string::_M_replace.
+    if (n.digits.empty()) n.digits.assign(1, '0'), n.exponent = 0;
     return n;
 }
 
@@ -96,7 +98,7 @@ std::optional<std::u16string> NumberText(double number) {
     std::snprintf(buffer, sizeof buffer, "%.15G", number);
     std::string text = buffer;
     // A negative zero, however spelled, is "0".
-    if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text = "0";
+    if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.assign(1, '0');
     return std::u16string(text.begin(), text.end());
 }
 

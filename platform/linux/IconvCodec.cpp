@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 
@@ -26,8 +27,8 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts `in` through `scratch` and hands every converted piece to
-    // `sink`; at an input unit that does not convert, hands over
+    // Converts `in` through `scratch` from the initial shift state and hands
+    // every converted piece to `sink`; at an input unit that does not convert, hands over
     // `replacement` and skips `skip` bytes. `scratch` is zero afterwards.
     template <typename Sink>
     void Run(const char* in, size_t size, std::string_view replacement, size_t skip, std::span<char> scratch,
@@ -36,6 +37,7 @@ public:
             std::span<char> s;
             ~Wiper() { SecureWipe(s.data(), s.size()); }
         } wiper{scratch};
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         char* src = const_cast<char*>(in);
         size_t left = size;
         while (left > 0) {
@@ -68,12 +70,22 @@ private:
 
 }  // namespace
 
-IconvCodec::IconvCodec(std::string codePageName) : codePage_(std::move(codePageName)) {
-    Converter check(codePage_, "UTF-16LE");
-}
+// An iconv descriptor carries conversion state: one conversion at a time.
+struct IconvCodec::Descriptors {
+    explicit Descriptors(const std::string& codePage) : toAnsi(codePage, "UTF-16LE"), fromAnsi("UTF-16LE", codePage) {}
+    std::mutex lock;
+    Converter toAnsi;
+    Converter fromAnsi;
+};
+
+IconvCodec::IconvCodec(std::string codePageName)
+    : codePage_(std::move(codePageName)), descriptors_(std::make_unique<Descriptors>(codePage_)) {}
+
+IconvCodec::~IconvCodec() = default;
 
 std::string IconvCodec::ToAnsi(std::u16string_view wide) const {
-    Converter c(codePage_, "UTF-16LE");
+    const std::lock_guard<std::mutex> hold(descriptors_->lock);
+    Converter& c = descriptors_->toAnsi;
     std::array<char, kScratchSize> scratch;
     std::string out;
     c.Run(reinterpret_cast<const char*>(wide.data()), wide.size() * 2, "?", 2, scratch,
@@ -87,7 +99,8 @@ std::size_t IconvCodec::AnsiLength(std::u16string_view wide) const {
 }
 
 std::size_t IconvCodec::AnsiLength(std::u16string_view wide, std::span<char> scratch) const {
-    Converter c(codePage_, "UTF-16LE");
+    const std::lock_guard<std::mutex> hold(descriptors_->lock);
+    Converter& c = descriptors_->toAnsi;
     std::size_t n = 0;
     c.Run(reinterpret_cast<const char*>(wide.data()), wide.size() * 2, "?", 2, scratch,
           [&](std::string_view piece) { n += piece.size(); });
@@ -95,7 +108,8 @@ std::size_t IconvCodec::AnsiLength(std::u16string_view wide, std::span<char> scr
 }
 
 std::u16string IconvCodec::FromAnsi(std::string_view ansi) const {
-    Converter c("UTF-16LE", codePage_);
+    const std::lock_guard<std::mutex> hold(descriptors_->lock);
+    Converter& c = descriptors_->fromAnsi;
     std::array<char, kScratchSize> scratch;
     std::string bytes;
     c.Run(ansi.data(), ansi.size(), std::string_view("?\0", 2), 1, scratch,

@@ -1,7 +1,9 @@
 // The ANSI code page on Linux: iconv with the Windows code page (CP950 by
-// default).
+// default). The codec opens one iconv descriptor per direction when it is
+// made and keeps them, one conversion at a time, for its life.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 
@@ -12,6 +14,9 @@ namespace kova {
 class IconvCodec final : public AnsiCodec {
 public:
     explicit IconvCodec(std::string codePageName);
+    ~IconvCodec() override;
+    IconvCodec(const IconvCodec&) = delete;
+    IconvCodec& operator=(const IconvCodec&) = delete;
     std::string ToAnsi(std::u16string_view wide) const override;
     std::size_t AnsiLength(std::u16string_view wide) const override;
     // The same, converting through the caller's `scratch` (at least a few
@@ -20,7 +25,9 @@ public:
     std::u16string FromAnsi(std::string_view ansi) const override;
 
 private:
+    struct Descriptors;
     std::string codePage_;
+    std::unique_ptr<Descriptors> descriptors_;
 };
 
 // The codec for the build's ANSI code page; installs it as the process codec.

@@ -86,6 +86,10 @@ std::optional<std::int32_t> InMemoryCardLayer::Injected(const std::string& funct
 }
 
 std::int32_t InMemoryCardLayer::Record(CallRecord record) {
+    // The older half goes at once when the record is full: one move per call
+    // on average.
+    if (!keepEveryCall_ && calls_.size() >= 2 * kKeptCalls)
+        calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(kKeptCalls));
     calls_.push_back(std::move(record));
     return calls_.back().result;
 }

@@ -41,6 +41,12 @@ public:
     void SetSharedSessionBlock(std::optional<SharedSessionBlock> block) { sharedBlock_ = block; }
     void SetOsMajorVersion(std::uint32_t major) { osMajor_ = major; }
 
+    // The record keeps the latest kKeptCalls calls at least (and at most
+    // twice as many), so a long run holds bounded memory; a test that needs
+    // every call since the last ClearCalls asks for them.
+    static constexpr std::size_t kKeptCalls = 1000;
+    void KeepEveryCall(bool every) { keepEveryCall_ = every; }
+
     const std::vector<CallRecord>& Calls() const { return calls_; }
     std::vector<CallRecord> CallsOf(const std::string& function) const;
     // The command APDUs sent, in order.
@@ -90,6 +96,7 @@ private:
     std::map<std::string, std::vector<std::int32_t>> failNext_;
     std::map<std::string, std::int32_t> failAlways_;
     std::vector<CallRecord> calls_;
+    bool keepEveryCall_ = false;
     std::optional<SharedSessionBlock> sharedBlock_;
     std::uint32_t osMajor_ = 10;
     std::uint64_t nextContext_ = 0x1000;

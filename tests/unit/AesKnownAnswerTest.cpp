@@ -1,7 +1,9 @@
 // Known answers from the published vector files, read at run time: every NIST
 // CAVP response file (KAT, multi-block and Monte Carlo; ECB for all three key
 // sizes, CBC and CFB128 for 16-byte keys) and every extended Rijndael ECB
-// table (all nine block/key sizes).
+// table (all nine block/key sizes). Every file runs on both paths of the
+// 16-byte block: the table path and the AES instructions (skipped on a CPU
+// without them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "crypto/CRijndael.h"
@@ -40,12 +43,31 @@ std::vector<std::string> PublishedRijndaelTables() {
     return names;
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+enum class Path { Table, AesInstructions };
+using FileOnPath = std::tuple<std::string, Path>;
+
+std::string TestName(const ::testing::TestParamInfo<FileOnPath>& info) {
     std::string name;
-    for (char c : info.param)
+    for (char c : std::get<0>(info.param))
         if (std::isalnum(static_cast<unsigned char>(c))) name.push_back(c);
-    return name;
+    return name + (std::get<1>(info.param) == Path::Table ? "_Table" : "_AesInstructions");
 }
+
+auto OnBothPaths(const std::vector<std::string>& files) {
+    return ::testing::Combine(::testing::ValuesIn(files), ::testing::Values(Path::Table, Path::AesInstructions));
+}
+
+// Puts the process on the test's path for the test's duration.
+class PathTest : public ::testing::TestWithParam<FileOnPath> {
+protected:
+    void SetUp() override {
+        if (std::get<1>(GetParam()) == Path::AesInstructions && !CRijndael::CpuHasAesInstructions())
+            GTEST_SKIP() << "this CPU has no AES instructions";
+        CRijndael::ForceTablePath(std::get<1>(GetParam()) == Path::Table);
+        ASSERT_EQ(CRijndael::UsesAesInstructions(), std::get<1>(GetParam()) == Path::AesInstructions);
+    }
+    void TearDown() override { CRijndael::ForceTablePath(false); }
+};
 
 // ---- NIST CAVP response files ----
 
@@ -109,10 +131,10 @@ Bytes NextKey(const Bytes& key, const MonteCarloResult& m) {
     return next;
 }
 
-class NistFileTest : public ::testing::TestWithParam<std::string> {};
+class NistFileTest : public PathTest {};
 
 TEST_P(NistFileTest, EveryRecordGivesItsAnswer) {
-    const std::string file = GetParam();
+    const std::string file = std::get<0>(GetParam());
     const std::int32_t mode = ModeOf(file);
     ASSERT_TRUE(fs::is_regular_file(AesVectorDir() / file)) << "missing vector file " << AesVectorDir() / file;
     const auto records = ParseRsp(AesVectorDir() / file);
@@ -142,14 +164,14 @@ TEST_P(NistFileTest, EveryRecordGivesItsAnswer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AesVectors, NistFileTest, ::testing::ValuesIn(PublishedRspFiles()), TestName);
+INSTANTIATE_TEST_SUITE_P(AesVectors, NistFileTest, OnBothPaths(PublishedRspFiles()), TestName);
 
 // ---- Extended Rijndael ECB tables ----
 
-class RijndaelTableTest : public ::testing::TestWithParam<std::string> {};
+class RijndaelTableTest : public PathTest {};
 
 TEST_P(RijndaelTableTest, EveryTestEncryptsAndDecrypts) {
-    const std::string file = GetParam();
+    const std::string file = std::get<0>(GetParam());
     ASSERT_TRUE(fs::is_regular_file(AesVectorDir() / file)) << "missing vector file " << AesVectorDir() / file;
     const GladmanFile table = ParseGladman(AesVectorDir() / file);
     // ecbn{k|t}{B}{K}.txt: B and K in 32-bit words; the k files vary the
@@ -180,7 +202,7 @@ TEST_P(RijndaelTableTest, EveryTestEncryptsAndDecrypts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AesVectors, RijndaelTableTest, ::testing::ValuesIn(PublishedRijndaelTables()), TestName);
+INSTANTIATE_TEST_SUITE_P(AesVectors, RijndaelTableTest, OnBothPaths(PublishedRijndaelTables()), TestName);
 
 // The folder holds the published set and nothing else: a file that is there
 // but not read by a test above fails here.

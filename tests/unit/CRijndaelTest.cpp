@@ -264,6 +264,52 @@ TEST(CRijndaelTest, BuffersMayBeEncryptedInPlace) {
     }
 }
 
+// The AES instructions take eight blocks at a time where the mode allows:
+// 19 blocks, split 11 + 8 over two calls, cross the lanes, the tail and the
+// chain carried between calls, in place and apart, against the table path.
+TEST(CRijndaelTest, AesInstructionsGiveTheTablePathsBytes) {
+    if (!CRijndael::CpuHasAesInstructions()) GTEST_SKIP() << "this CPU has no AES instructions";
+    struct Run {
+        Bytes whole, split, back;
+    };
+    auto run = [](bool table, int keyLength, std::int32_t mode, const Bytes& plain) {
+        CRijndael::ForceTablePath(table);
+        Run r;
+        CRijndael aes;
+        Key(aes, keyLength, 16);
+        r.whole.resize(plain.size());
+        aes.Encrypt(plain.data(), r.whole.data(), plain.size(), mode);
+        Key(aes, keyLength, 16);
+        r.split = plain;
+        aes.Encrypt(r.split.data(), r.split.data(), 11 * 16, mode);
+        aes.Encrypt(r.split.data() + 11 * 16, r.split.data() + 11 * 16, 8 * 16, mode);
+        Key(aes, keyLength, 16);
+        r.back = r.whole;
+        aes.Decrypt(r.back.data(), r.back.data(), 11 * 16, mode);
+        aes.Decrypt(r.back.data() + 11 * 16, r.back.data() + 11 * 16, 8 * 16, mode);
+        for (int i = 0; i < 19; ++i) {
+            Bytes block(16);
+            aes.DecryptBlock(r.whole.data() + 16 * i, block.data());
+            r.back.insert(r.back.end(), block.begin(), block.end());
+        }
+        CRijndael::ForceTablePath(false);
+        return r;
+    };
+    const Bytes plain = Sequence(19 * 16, 7, 13);
+    for (int keyLength : {16, 24, 32}) {
+        for (std::int32_t mode : {CRijndael::ECB, CRijndael::CBC, CRijndael::CFB}) {
+            SCOPED_TRACE("key " + std::to_string(keyLength) + " mode " + std::to_string(mode));
+            const Run table = run(true, keyLength, mode, plain);
+            const Run hardware = run(false, keyLength, mode, plain);
+            EXPECT_EQ(hardware.whole, table.whole);
+            EXPECT_EQ(hardware.split, table.whole);
+            EXPECT_EQ(table.split, table.whole);
+            EXPECT_EQ(hardware.back, table.back);
+            EXPECT_EQ(Bytes(hardware.back.begin(), hardware.back.begin() + 19 * 16), plain);
+        }
+    }
+}
+
 TEST(CRijndaelTest, AbsentChainIsAllZero) {
     const Bytes zero(32);
     const Bytes plain = Sequence(48, 3);

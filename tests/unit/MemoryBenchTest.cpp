@@ -71,5 +71,53 @@ TEST(InMemoryBench, SwapsSteeringAndTheLogAsTheModelGivesThem) {
     EXPECT_THROW(bench.SwapDescription("pin 12x4\n"), std::invalid_argument);
 }
 
+// Over a long run the reader's call record and the card's log keep the
+// latest calls (at least 1000, at most 2000) and let go of the rest; a test
+// that asks keeps them all.
+TEST(InMemoryBench, TheCallRecordAndTheLogKeepTheLatestUnlessAskedForAll) {
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "everything kept" : "bounded");
+        InMemoryCardLayer layer;
+        InMemoryBench bench(layer);
+        layer.KeepEveryCall(all);
+        bench.Card().KeepWholeLog(all);
+        ScardContext context = 0;
+        ASSERT_EQ(layer.EstablishContext(scard::kScopeUser, context), 0);
+        ScardHandle handle = 0;
+        std::uint32_t protocol = 0;
+        ASSERT_EQ(layer.Connect(context, InMemoryBench::kPlain, scard::kShareShared, scard::kProtocolT0, handle,
+                                protocol),
+                  0);
+        layer.ClearCalls();
+        bench.Card().ClearLog();
+        constexpr int kCalls = 4500;
+        for (int i = 0; i < kCalls; ++i) {
+            const std::uint8_t apdu[] = {0x00, 0xB2, static_cast<std::uint8_t>(i), 0x04, 0x00};
+            std::uint8_t recv[258];
+            std::uint32_t length = sizeof recv;
+            layer.Transmit(handle, SendHeader{protocol, 8}, apdu, sizeof apdu, recv, length);
+        }
+        const auto& calls = layer.Calls();
+        const auto& log = bench.Card().Log();
+        if (all) {
+            EXPECT_EQ(calls.size(), 4500u);
+            EXPECT_EQ(log.size(), 4500u);
+        } else {
+            EXPECT_GE(calls.size(), 1000u);
+            EXPECT_LE(calls.size(), 2000u);
+            EXPECT_GE(log.size(), 1000u);
+            EXPECT_LE(log.size(), 2000u);
+        }
+        // The latest call is the last one made, whatever was let go.
+        ASSERT_FALSE(calls.empty());
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(calls.back().apdu, (std::vector<std::uint8_t>{0x00, 0xB2, 0x93, 0x04, 0x00}));  // 4499 = 0x1193
+        EXPECT_EQ(log.back().command, (std::vector<std::uint8_t>{0x00, 0xB2, 0x93, 0x04, 0x00}));
+        // The thousandth from the end is call 3500 (P1 = 3500 mod 256 = 0xAC).
+        EXPECT_EQ(calls[calls.size() - 1000].apdu[2], 0xAC);
+        EXPECT_EQ(log[log.size() - 1000].command[2], 0xAC);
+    }
+}
+
 }  // namespace
 }  // namespace kova::bench

@@ -56,7 +56,7 @@ protected:
             }
             flush();
             std::string line = c.function;
-            if (c.function == "SCardDisconnect" || c.function == "Sleep") line += " " + std::to_string(c.arg1);
+            if (c.function == "SCardDisconnect" || c.function == "Sleep") line.append(" ").append(std::to_string(c.arg1));
             if (c.function == "SCardConnectA")
                 line += std::string(c.handle == first ? " first" : " new") + " context, share " + std::to_string(c.arg1);
             out.push_back(line);

@@ -55,7 +55,7 @@ TEST_F(ServerTokenTest, RefusesTokensThatAreNot32UpperCaseHexDigits) {
         {"33 digits", good + "0"},
         {"empty", ""},
         {"lower-case digits of a good token", lower},
-        {"a G among the digits", "G" + good.substr(1)},
+        {"a G among the digits", std::string(good).replace(0, 1, 1, 'G')},
         {"blanks", std::string(32, ' ')},
     };
     for (const auto& c : cases) {

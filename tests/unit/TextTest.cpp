@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "layers/Text.h"
 #include "platform/linux/IconvCodec.h"
 
@@ -33,6 +37,29 @@ TEST_F(TextTest, InvalidInputBecomesQuestionMarks) {
     // A lead byte without its trail byte, and a byte 950 does not define.
     EXPECT_EQ(Text::FromAnsi(std::string("\xA4", 1)).Utf8(), "?");
     EXPECT_EQ(Text::FromAnsi(std::string("x\xFFy", 3)).Utf8(), "x?y");
+}
+
+// The codec keeps its iconv descriptors for the process: a conversion that
+// stopped inside a character leaves nothing for the next one, and threads
+// converting at once each get their own text.
+TEST_F(TextTest, EveryConversionStartsAfreshOnTheKeptCodec) {
+    const IconvCodec codec("CP950");
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(codec.FromAnsi(std::string("\xA4", 1)), u"?");
+        EXPECT_EQ(codec.FromAnsi(std::string("\xA4\x40" "A", 3)), u"\u4E00A");
+        EXPECT_EQ(codec.ToAnsi(u"A\xD800"), "A?");
+        EXPECT_EQ(codec.ToAnsi(u"\u8ACB\u5728"), std::string("\xBD\xD0\xA6\x62"));
+        EXPECT_EQ(codec.AnsiLength(u"\u8ACB\u5728A"), 5u);
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i)
+                if (codec.FromAnsi(codec.ToAnsi(u"\u8ACB\u5728A")) != u"\u8ACB\u5728A") ++wrong;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(TextTest, EightBitFormEndsAtTheFirstNul) {

@@ -1,6 +1,7 @@
 // A transaction's text from its layout and the TAC command that carries it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/linux/IconvCodec.h"
@@ -19,8 +20,11 @@ std::vector<std::uint8_t> Bytes(const ApduText& command) {
 }
 
 std::vector<std::uint8_t> Expected(std::uint8_t lc, const std::string& data) {
-    std::vector<std::uint8_t> b = {0x00, 0xE2, 0x10, 0x80, lc};
-    b.insert(b.end(), data.begin(), data.end());
+    // Sized first: an initializer-list vector grown by insert meets a false
+    // -Warray-bounds of GCC 12 at -O3 (the release preset).
+    std::vector<std::uint8_t> b(5 + data.size());
+    b[0] = 0x00, b[1] = 0xE2, b[2] = 0x10, b[3] = 0x80, b[4] = lc;
+    std::copy(data.begin(), data.end(), b.begin() + 5);
     b.push_back(0x00);
     return b;
 }

@@ -218,7 +218,7 @@ std::string DescriptionResult::ErrorText(std::string_view name) const {
     std::string out;
     for (const auto& e : errors) {
         out += name;
-        if (e.line > 0) out += ":" + std::to_string(e.line);
+        if (e.line > 0) out.append(":").append(std::to_string(e.line));
         out += ": " + e.message + "\n";
     }
     return out;
@@ -268,7 +268,7 @@ DescriptionResult ParseCardDescription(std::string_view text) {
         if (auto e = key->read(card, args)) result.errors.push_back({lineNo, name + ": " + *e});
     }
     for (const Key& k : kKeys)
-        if (k.required && !seenOn.count(k.name)) result.errors.push_back({0, "'" + std::string(k.name) + "' is missing"});
+        if (k.required && !seenOn.count(k.name)) result.errors.push_back({0, std::string("'").append(k.name).append("' is missing")});
     if (result.errors.empty()) result.card = std::move(card);
     return result;
 }

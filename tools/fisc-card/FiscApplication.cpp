@@ -9,8 +9,10 @@ namespace {
 // Records of EF 1001 and EF 1002 open with two bytes the system does not
 // use; this card puts the record number and the length of what follows.
 Bytes MakeRecord(int number, const std::uint8_t* body, std::size_t length) {
-    Bytes r{static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(length)};
-    r.insert(r.end(), body, body + length);
+    Bytes r(2 + length);
+    r[0] = static_cast<std::uint8_t>(number);
+    r[1] = static_cast<std::uint8_t>(length);
+    std::copy(body, body + length, r.begin() + 2);
     return r;
 }
 Bytes MakeRecord(int number, const std::string& text) {

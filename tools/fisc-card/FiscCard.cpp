@@ -23,7 +23,10 @@ std::shared_ptr<FiscCard> FiscCard::FromFile(const std::string& path, std::strin
 
 std::vector<std::uint8_t> FiscCard::Exchange(std::span<const std::uint8_t> apdu) {
     // The host's entry goes in first, so that what the reader sends to the
-    // card on its behalf follows it in the log.
+    // card on its behalf follows it in the log. The older half of a full log
+    // goes before the entry is made.
+    if (!keepWholeLog_ && log_.size() >= 2 * kKeptLogEntries)
+        log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(kKeptLogEntries));
     const std::size_t at = log_.size();
     log_.push_back({LogEntry::Origin::Host, Bytes(apdu.begin(), apdu.end())});
     bool injected = false;

@@ -58,6 +58,12 @@ public:
     void ClearAnswers() { answers_.clear(); }
     std::size_t PendingAnswers() const { return answers_.size(); }
 
+    // The log keeps the latest kKeptLogEntries exchanges at least (and at
+    // most twice as many), so a long run holds bounded memory; a test that
+    // needs the whole log since the last ClearLog asks for it.
+    static constexpr std::size_t kKeptLogEntries = 1000;
+    void KeepWholeLog(bool whole) { keepWholeLog_ = whole; }
+
     const std::vector<LogEntry>& Log() const { return log_; }
     std::string LogDump() const { return Dump(log_); }
     void ClearLog() { log_.clear(); }
@@ -95,6 +101,7 @@ private:
     SecondGenReader user_;
     std::vector<ForcedAnswer> answers_;
     std::vector<LogEntry> log_;
+    bool keepWholeLog_ = false;
 };
 
 }  // namespace kova::fisc

@@ -12,8 +12,10 @@ enum class Prompt { PinEntry, PinChange, Tac };
 
 Bytes PinCommand(std::uint8_t ins, std::uint8_t p1, std::uint8_t p2, const std::string& pin) {
     const Block8 block = PinBlock(pin);
-    Bytes apdu{0x00, ins, p1, p2, 0x08};
-    apdu.insert(apdu.end(), block.begin(), block.end());
+    Bytes apdu(5 + block.size());
+    const std::uint8_t header[5] = {0x00, ins, p1, p2, 0x08};
+    std::copy(std::begin(header), std::end(header), apdu.begin());
+    std::copy(block.begin(), block.end(), apdu.begin() + 5);
     return apdu;
 }
 Bytes VerifyCommand(const std::string& pin) { return PinCommand(0x20, 0x00, 0x10, pin); }

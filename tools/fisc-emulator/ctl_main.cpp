@@ -13,7 +13,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string line;
-    for (int i = 2; i < argc; ++i) line += (i > 2 ? " " : "") + std::string(argv[i]);
+    // Appended piece by piece: "x" + std::string(...) meets a false
+    // -Wrestrict of GCC 12 at -O3 inside basic_string::insert.
+    for (int i = 2; i < argc; ++i) {
+        if (i > 2) line.push_back(' ');
+        line.append(argv[i]);
+    }
     std::string error;
     const auto reply = kova::emulator::SendControl(argv[1], line, &error);
     if (!reply) {

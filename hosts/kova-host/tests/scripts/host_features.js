@@ -45,6 +45,17 @@ check("error description", e && e.description, NOT_SUPPORTED);
 raises("unknown member write", function () { o.NoSuchThing = 1; }, NOT_SUPPORTED);
 raises("write of a get-only member", function () { o.ReaderCount = 1; }, NOT_SUPPORTED);
 raises("read of a put-only member", function () { return o.FdId; }, NOT_SUPPORTED);
+// A method is one function object whatever the spelling of its name, and
+// stays callable on its own.
+var method = o.GetComVersion;
+check("method kept between accesses", method === o.getCOMversion, true);
+check("method of another control object", method === p.GetComVersion, true);
+check("method called on its own", method(), "1,0,0,1");
+check("method name", method.name, "GetComVersion");
+var longName = "GetComVersion";
+while (longName.length <= 80) longName += "x";
+raises("name longer than any member's", function () { return o[longName]; }, NOT_SUPPORTED);
+check("has: name longer than any member's", longName in o, false);
 raises("too many arguments", function () { return o.GetComVersion(1); },
        "Wrong number of arguments or invalid property assignment");
 raises("too few arguments", function () { return o.ChangePIN("1234"); }, "Argument not optional");

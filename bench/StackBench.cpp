@@ -1,0 +1,298 @@
+// The whole stack, measured as the page sees it: ReadBasicData and VerifyPIN
+// through the engine on the in-memory reader with the FISC card model
+// (allocations per APDU, heap growth per call, calls per second), and, when
+// it runs inside the PC/SC bench (tools/bench/pcsc-bench run ... --), the
+// engine's ReadBasicData beside the same APDUs sent with SCardTransmit on the
+// same connection of the same pcscd and vpcd, in interleaved rounds.
+//
+// Every heap call of the process goes through the counting malloc below (the
+// C++ allocation functions and iconv allocate through malloc), so the counts
+// include the C library's own allocations.
+#include <malloc.h>
+#include <winscard.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/CardEngine.h"
+#include "platform/linux/IconvCodec.h"
+#include "platform/linux/LinuxKernelServices.h"
+#include "platform/memory/InMemoryCardLayer.h"
+#include "platform/memory/ScriptedDialogLayer.h"
+#include "platform/pcsc/PcscCardLayer.h"
+#include "tools/fisc-card/FiscCard.h"
+
+// ---- the counting allocator (this binary only) ----
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+std::atomic<std::uint64_t> allocations{0};
+std::atomic<std::uint64_t> allocatedBytes{0};
+std::atomic<std::int64_t> liveBytes{0};
+
+void* Counted(void* p, size_t n) {
+    if (p) {
+        allocations.fetch_add(1, std::memory_order_relaxed);
+        allocatedBytes.fetch_add(n, std::memory_order_relaxed);
+        liveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    }
+    return p;
+}
+void Released(void* p) {
+    if (p) liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+}  // namespace
+
+extern "C" {
+void* malloc(size_t n) { return Counted(__libc_malloc(n), n); }
+void* calloc(size_t count, size_t size) { return Counted(__libc_calloc(count, size), count * size); }
+void* realloc(void* p, size_t n) {
+    Released(p);
+    return Counted(__libc_realloc(p, n), n);
+}
+void free(void* p) {
+    Released(p);
+    __libc_free(p);
+}
+void* memalign(size_t alignment, size_t n) { return Counted(__libc_memalign(alignment, n), n); }
+void* aligned_alloc(size_t alignment, size_t n) { return Counted(__libc_memalign(alignment, n), n); }
+int posix_memalign(void** p, size_t alignment, size_t n) {
+    *p = Counted(__libc_memalign(alignment, n), n);
+    return *p ? 0 : ENOMEM;
+}
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr const char* kMemoryReader = "Plain Reader 00 00";
+
+struct Counts {
+    std::uint64_t allocations, bytes;
+    std::int64_t live;
+};
+Counts Now() { return {allocations.load(), allocatedBytes.load(), liveBytes.load()}; }
+
+// Counts the APDUs that pass and, when asked, keeps the commands.
+class CountingLayer final : public kova::CardLayer {
+public:
+    explicit CountingLayer(kova::CardLayer& inner) : inner_(inner) {}
+    std::uint64_t transmits = 0;
+    std::uint64_t equipmentAllocations = 0, equipmentBytes = 0;
+    std::int64_t equipmentLive = 0;
+    double transmitSeconds = 0;  // inside the layer's Transmit
+    bool keep = false;
+    std::vector<std::vector<std::uint8_t>> kept;
+
+    std::int32_t EstablishContext(std::uint32_t scope, kova::ScardContext& context) override {
+        return inner_.EstablishContext(scope, context);
+    }
+    std::int32_t ReleaseContext(kova::ScardContext context) override { return inner_.ReleaseContext(context); }
+    std::int32_t ListReaders(kova::ScardContext context, char* buffer, std::uint32_t& length) override {
+        return inner_.ListReaders(context, buffer, length);
+    }
+    std::int32_t Connect(kova::ScardContext context, const std::string& reader, std::uint32_t shareMode,
+                         std::uint32_t preferred, kova::ScardHandle& handle, std::uint32_t& active) override {
+        return inner_.Connect(context, reader, shareMode, preferred, handle, active);
+    }
+    std::int32_t Disconnect(kova::ScardHandle handle, std::uint32_t disposition) override {
+        return inner_.Disconnect(handle, disposition);
+    }
+    std::int32_t Transmit(kova::ScardHandle handle, const kova::SendHeader& header, const std::uint8_t* send,
+                          std::uint32_t sendLength, std::uint8_t* recv, std::uint32_t& recvLength) override {
+        ++transmits;
+        if (keep) kept.emplace_back(send, send + sendLength);
+        // What the reader and the card behind it allocate is test equipment,
+        // not the engine's: counted apart.
+        const std::uint64_t allocationsBefore = allocations.load(), bytesBefore = allocatedBytes.load();
+        const std::int64_t liveBefore = liveBytes.load();
+        const auto start = std::chrono::steady_clock::now();
+        const std::int32_t r = inner_.Transmit(handle, header, send, sendLength, recv, recvLength);
+        transmitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        equipmentAllocations += allocations.load() - allocationsBefore;
+        equipmentBytes += allocatedBytes.load() - bytesBefore;
+        equipmentLive += liveBytes.load() - liveBefore;
+        return r;
+    }
+    std::int32_t GetStatusChange(kova::ScardContext context, std::uint32_t timeoutMs,
+                                 std::vector<kova::ReaderState>& states) override {
+        return inner_.GetStatusChange(context, timeoutMs, states);
+    }
+    std::optional<kova::SharedSessionBlock> ReadSharedSessionBlock() override { return inner_.ReadSharedSessionBlock(); }
+    void Sleep(std::uint32_t milliseconds) override { inner_.Sleep(milliseconds); }
+    std::uint32_t OsMajorVersion() override { return inner_.OsMajorVersion(); }
+
+private:
+    kova::CardLayer& inner_;
+};
+
+kova::fisc::CardDescription NormalCard() {
+    kova::fisc::DescriptionResult r = kova::fisc::LoadCardDescription(std::string(KOVA_FISC_CARDS_DIR) + "/normal.card");
+    if (!r.card) throw std::runtime_error(r.ErrorText("normal.card"));
+    return std::move(*r.card);
+}
+
+// The engine connected to `reader` on `layer`.
+struct Stack {
+    Stack(kova::CardLayer& layer, const std::string& reader) : counting(layer) {
+        engine = std::make_unique<kova::CardEngine>(counting, dialogs, process);
+        if (engine->ConnectDriver() != 0) throw std::runtime_error("ConnectDriver failed");
+        engine->PutReaderName(kova::Text::FromUtf8(reader));
+        if (engine->ConnectCard() != 0) throw std::runtime_error("ConnectCard failed: " + engine->GetErrorInfo().Utf8());
+    }
+    ~Stack() {
+        counting.Disconnect(process.CardHandle, kova::scard::kLeaveCard);
+        counting.ReleaseContext(process.SCardContext);
+    }
+    CountingLayer counting;
+    kova::ScriptedDialogLayer dialogs;
+    kova::ProcessState process;
+    std::unique_ptr<kova::CardEngine> engine;
+};
+
+using Call = std::int32_t (*)(kova::CardEngine&);
+std::int32_t CallReadBasicData(kova::CardEngine& e) { return e.ReadBasicData(); }
+std::int32_t CallVerifyPin(kova::CardEngine& e) { return e.VerifyPIN(kova::Text::Ascii("1234")); }
+
+void Check(std::int32_t result, const char* what) {
+    if (result != 0) {
+        std::fprintf(stderr, "%s answered %d\n", what, static_cast<int>(result));
+        std::exit(1);
+    }
+}
+
+void MemoryFigures(long calls) {
+    kova::InMemoryCardLayer layer;
+    layer.AddReader(kMemoryReader);
+    layer.Insert(kMemoryReader, std::make_shared<kova::fisc::FiscCard>(NormalCard()));
+    Stack stack(layer, kMemoryReader);
+    std::printf("In-memory reader with the FISC card model (%ld calls each)\n", calls);
+    std::printf("  %-14s %6s %-25s %-25s %12s\n", "", "", "engine: allocs  bytes", "reader+card: allocs  bytes", "");
+    std::printf("  %-14s %6s %12s %12s %12s %12s %12s\n", "call", "APDUs", "per APDU", "per APDU", "per APDU",
+                "per APDU", "calls/s");
+    const struct {
+        const char* name;
+        Call call;
+    } kCalls[] = {{"ReadBasicData", CallReadBasicData}, {"VerifyPIN", CallVerifyPin}};
+    std::vector<std::pair<double, double>> growth;
+    for (const auto& c : kCalls) {
+        for (int i = 0; i < 100; ++i) Check(c.call(*stack.engine), c.name);  // warm
+        CountingLayer& l = stack.counting;
+        const std::uint64_t apdusBefore = l.transmits, eqAllocs = l.equipmentAllocations, eqBytes = l.equipmentBytes;
+        const std::int64_t eqLive = l.equipmentLive;
+        const Counts before = Now();
+        const auto start = Clock::now();
+        for (long i = 0; i < calls; ++i) Check(c.call(*stack.engine), c.name);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const Counts after = Now();
+        const auto apdus = static_cast<double>(l.transmits - apdusBefore);
+        const auto equipmentAllocs = static_cast<double>(l.equipmentAllocations - eqAllocs);
+        const auto equipmentBytes = static_cast<double>(l.equipmentBytes - eqBytes);
+        std::printf("  %-14s %6.0f %12.2f %12.1f %12.2f %12.1f %12.0f\n", c.name,
+                    apdus / static_cast<double>(calls),
+                    (static_cast<double>(after.allocations - before.allocations) - equipmentAllocs) / apdus,
+                    (static_cast<double>(after.bytes - before.bytes) - equipmentBytes) / apdus, equipmentAllocs / apdus,
+                    equipmentBytes / apdus, static_cast<double>(calls) / seconds);
+        const auto equipmentLive = static_cast<double>(l.equipmentLive - eqLive);
+        growth.emplace_back((static_cast<double>(after.live - before.live) - equipmentLive) / static_cast<double>(calls),
+                            equipmentLive / static_cast<double>(calls));
+    }
+    std::printf("  heap growth per call (bytes still held after %ld calls, over the calls):\n", calls);
+    for (std::size_t i = 0; i < growth.size(); ++i)
+        std::printf("    %-14s engine %+8.1f   reader+card %+8.1f\n", kCalls[i].name, growth[i].first,
+                    growth[i].second);
+}
+
+// ReadBasicData through the engine against its own APDUs sent raw on the
+// engine's connection: `rounds` rounds of `perRound` calls each, the two
+// sides alternating inside every round.
+void PcscFigures(const char* reader, int rounds, int perRound) {
+    kova::LinuxKernelServices kernel;
+    kova::PcscCardLayer pcsc(kernel);
+    Stack stack(pcsc, reader);
+    stack.counting.keep = true;
+    Check(stack.engine->ReadBasicData(), "ReadBasicData");
+    stack.counting.keep = false;
+    const std::vector<std::vector<std::uint8_t>> apdus = stack.counting.kept;
+
+    const auto handle = static_cast<SCARDHANDLE>(stack.process.CardHandle);
+    const SCARD_IO_REQUEST* pci = stack.engine->ActiveProtocol == SCARD_PROTOCOL_T1 ? SCARD_PCI_T1 : SCARD_PCI_T0;
+    std::vector<double> engineTimes, rawTimes;
+    double engineSeconds = 0;
+    const double transmitBefore = stack.counting.transmitSeconds;
+    std::uint8_t recv[272];
+    for (int r = 0; r < rounds; ++r) {
+        for (int side = 0; side < 2; ++side) {
+            const bool engineSide = (side == 0) == (r % 2 == 0);  // who goes first alternates
+            const auto start = Clock::now();
+            for (int i = 0; i < perRound; ++i) {
+                if (engineSide) {
+                    Check(stack.engine->ReadBasicData(), "ReadBasicData");
+                } else {
+                    for (const auto& apdu : apdus) {
+                        DWORD length = sizeof recv;
+                        const LONG rc = SCardTransmit(handle, pci, apdu.data(), static_cast<DWORD>(apdu.size()),
+                                                      nullptr, recv, &length);
+                        if (rc != SCARD_S_SUCCESS) {
+                            std::fprintf(stderr, "SCardTransmit answered %lx\n", static_cast<unsigned long>(rc));
+                            std::exit(1);
+                        }
+                    }
+                }
+            }
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (engineSide) engineSeconds += seconds;
+            const double us = seconds * 1e6 / perRound;
+            (engineSide ? engineTimes : rawTimes).push_back(us);
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < engineTimes.size(); ++i) ratios.push_back(engineTimes[i] / rawTimes[i]);
+    std::printf("\npcscd + vpcd, reader \"%s\" (%d rounds of %d calls, interleaved)\n", reader, rounds, perRound);
+    std::printf("  ReadBasicData through the engine   %9.1f us a call (median of rounds)\n", median(engineTimes));
+    std::printf("  the same %zu APDUs, raw SCardTransmit %7.1f us\n", apdus.size(), median(rawTimes));
+    std::printf("  engine / raw                        %9.3f (median of the rounds' ratios; min %.3f, max %.3f)\n",
+                median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("  of the engine's time, inside the card layer's Transmit %.1f %%\n",
+                100 * (stack.counting.transmitSeconds - transmitBefore) / engineSeconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long calls = 20000;
+    int rounds = 15, perRound = 100;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--calls") == 0) calls = std::atol(argv[i + 1]);
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--per-round") == 0) perRound = std::atoi(argv[i + 1]);
+    }
+    kova::InstallPlatformCodec();
+    MemoryFigures(calls);
+    const char* reader = std::getenv("KOVA_BENCH_PLAIN_READER");
+    if (reader && std::getenv("PCSCLITE_CSOCK_NAME"))
+        PcscFigures(reader, rounds, perRound);
+    else
+        std::printf("\n(not inside the PC/SC bench: no pcscd figures; ./run bench brings it up)\n");
+    return 0;
+}
