@@ -32,6 +32,10 @@ std::string OutAccountText(const Text& issuerBankNo, const Text& accountNo) {
     return Text::Wide(Part(issuerBankNo.WideText(), 0, kBankCharacters) + u"/" + accountNo.WideText()).Ansi();
 }
 
+std::string InAccountText(const Text& inBankNo, const Text& inAccountNo) {
+    return OutAccountText(inBankNo, inAccountNo);
+}
+
 std::string GroupedAmountText(std::int32_t amount) {
     const std::string digits = std::to_string(std::llabs(static_cast<long long>(amount)));
     std::string grouped;

@@ -14,6 +14,9 @@ namespace kova {
 // The first three characters of the issuing bank, "/", the account:
 // "005/0050123456789012".
 std::string OutAccountText(const Text& issuerBankNo, const Text& accountNo);
+// The same for the receiving side: "008/1234567890123456". Its last three
+// characters are the digits the transfer confirmation asks for again.
+std::string InAccountText(const Text& inBankNo, const Text& inAccountNo);
 
 // The amount in decimal, digits grouped by three from the right with ",":
 // 1234567 gives "1,234,567", 999 stays "999", -1500 gives "-1,500".

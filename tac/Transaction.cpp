@@ -8,6 +8,7 @@
 #include "dialogs/TwoReaderShow1.h"
 #include "dialogs/TwoReaderShowN.h"
 #include "engine/CardEngine.h"
+#include "engine/NotYetBuilt.h"
 #include "engine/ResultCodes.h"
 #include "pcsc/Transmit.h"
 #include "tac/DisplayTexts.h"
@@ -94,6 +95,7 @@ std::int32_t ConfirmOnPlainReader(CardEngine& engine, const TransactionPlan& pla
         return engine.MapResult(card::Send(engine, command));
     }
     const std::unique_ptr<ReinsertDialog> dialog = plan.makeReinsertDialog(engine);
+    if (!dialog) return engine.MapResult(kNotYetBuilt);
     dialog->Title = AnsiOf(plan.titles.plain);
     for (std::size_t i = 0; i < plan.plainRows.size(); ++i) {
         dialog->RowLabel[i] = AnsiOf(plan.plainRows[i].label);
@@ -113,6 +115,7 @@ std::string RowText(const CardEngine& engine, RowValue value) {
     switch (value) {
         case RowValue::Empty: return "";
         case RowValue::OutAccount: return OutAccountText(engine.IssuerBankNo, engine.AccountNo);
+        case RowValue::InAccount: return InAccountText(engine.InBankNo, engine.InAccountNo);
         case RowValue::FeeName: return engine.FeeName.Ansi();
         case RowValue::FeeType: return engine.FeeType.Ansi();
         case RowValue::InAccountNo: return engine.InAccountNo.Ansi();

@@ -36,6 +36,7 @@ constexpr Check OnCard(Input input) { return {input, true}; }
 enum class RowValue {
     Empty,
     OutAccount,     // bank / AccountNo
+    InAccount,      // InBankNo / InAccountNo
     FeeName,
     FeeType,
     InAccountNo,
@@ -68,7 +69,9 @@ enum class PlainConfirmation { VerifyAndSend, Reinsert };
 enum class OtherReaderTypes { Refuse, AsPlainReader };
 
 // The confirmation dialog of the re-insert procedure, empty; the skeleton
-// fills its title, rows and extra texts.
+// fills its title, rows and extra texts. A maker that answers no dialog (its
+// class is not built yet) ends the transaction with 80100022 before the
+// procedure ejects the card.
 using ReinsertDialogMaker = std::unique_ptr<ReinsertDialog> (*)(CardEngine& engine);
 std::unique_ptr<ReinsertDialog> MakeTransferDlg(CardEngine& engine);
 

@@ -55,5 +55,10 @@ TEST_F(DisplayTextsTest, OutAccountIsTheBanksFirstThreeCharactersAndTheAccount) 
     EXPECT_EQ(OutAccountText(Text::Ascii("95"), Text::Ascii("1")), "95/1");
 }
 
+TEST_F(DisplayTextsTest, InAccountIsTheReceivingBanksFirstThreeCharactersAndTheAccount) {
+    EXPECT_EQ(InAccountText(Text::Ascii("00812345"), Text::Ascii("1234567890123579")), "008/1234567890123579");
+    EXPECT_EQ(InAccountText(Text::Null(), Text::Ascii("1234567890123579")), "/1234567890123579");
+}
+
 }  // namespace
 }  // namespace kova
