@@ -345,30 +345,35 @@ TEST_P(TacOnReader, TransfersOnASecondGenerationReaderByReaderTypeAndPCode) {
 
 // Escape on CTWOREADERSHOW1 is 5036, on CTwoReaderShowN code 2 (every end
 // value mapped); Enter is code 1 on both. The reader's 69 F0, whether its
-// user cancels or lets the time run out, is 5037 on both.
+// user cancels or lets the time run out, is 5037 on both; a card that
+// refuses the TAC command gives its status word.
 TEST_P(TacOnReader, TransfersCancelledOrTimedOutOnTheReaderDialogs) {
     struct Case {
         const char* what;
         const char* pcode;
-        int press;           // a command before the reader got anything
-        const char* reader;  // else what the reader's user does
+        int press;                         // a command before the reader got anything
+        std::vector<std::string> reader;  // else the steering of the reader's user and the card
         std::int32_t code;
         const char* text;
     };
     const Case cases[] = {
-        {"Escape, instruction only", "2521", kCommandCancel, nullptr, code::kUserCancel,
+        {"Escape, instruction only", "2521", kCommandCancel, {}, code::kUserCancel,
          "User Cancel to do Txn Tac. (5036)"},
-        {"Escape, with the rows", "2520", kCommandCancel, nullptr, 2, "Other Error! (2)"},
-        {"Enter, instruction only", "2524", kCommandOk, nullptr, 1, "Other Error! (1)"},
-        {"Enter, with the rows", "2525", kCommandOk, nullptr, 1, "Other Error! (1)"},
-        {"reader time-out, instruction only", "2522", 0, "user timeout", code::kConfirmTimeout,
+        {"Escape, with the rows", "2520", kCommandCancel, {}, 2, "Other Error! (2)"},
+        {"Enter, instruction only", "2524", kCommandOk, {}, 1, "Other Error! (1)"},
+        {"Enter, with the rows", "2525", kCommandOk, {}, 1, "Other Error! (1)"},
+        {"reader time-out, instruction only", "2522", 0, {"user timeout"}, code::kConfirmTimeout,
          "User confirm time out (2nd gen reader input pin). (5037)"},
-        {"reader time-out, with the rows", "2520", 0, "user timeout", code::kConfirmTimeout,
+        {"reader time-out, with the rows", "2520", 0, {"user timeout"}, code::kConfirmTimeout,
          "User confirm time out (2nd gen reader input pin). (5037)"},
-        {"reader cancel, instruction only", "2523", 0, "user cancel", code::kConfirmTimeout,
+        {"reader cancel, instruction only", "2523", 0, {"user cancel"}, code::kConfirmTimeout,
          "User confirm time out (2nd gen reader input pin). (5037)"},
-        {"reader cancel, with the rows", "2520", 0, "user cancel", code::kConfirmTimeout,
+        {"reader cancel, with the rows", "2520", 0, {"user cancel"}, code::kConfirmTimeout,
          "User confirm time out (2nd gen reader input pin). (5037)"},
+        {"card refuses, instruction only", "2521", 0, {"user confirm", "answer-next 6A82 ins=E2"}, 0x6A82,
+         "Other Error! (6a82)"},
+        {"card refuses, with the rows", "2520", 0, {"user confirm", "answer-next 6A82 ins=E2"}, 0x6A82,
+         "Other Error! (6a82)"},
     };
     TransferInputs(*engine, "2520");
     const auto outputs = Outputs();
@@ -379,8 +384,7 @@ TEST_P(TacOnReader, TransfersCancelledOrTimedOutOnTheReaderDialogs) {
             engine->PutPCode(A(c.pcode));
             if (c.press)
                 dialogs.PlanNext({UserStep::TimerMessage(1), UserStep::Press(c.press)});
-            else
-                Steer(c.reader);
+            for (const std::string& line : c.reader) Steer(line);
             const std::size_t before = bench->Commands().size();
             EXPECT_EQ(((*engine).*(t->member))(A("1234")), c.code);
             EXPECT_EQ(ErrorInfo(), c.text);
