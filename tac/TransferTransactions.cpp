@@ -16,8 +16,8 @@ constexpr Check kTransferChecks[] = {Length(FdId),        Length(FdChkCode), Len
                                      Length(Amount),      Length(ServerDateTime), Length(InAccountNo),
                                      Length(AccountNo),   OnCard(AccountNo), Length(InBankNo)};
 // No account check: AccountNo need not be one of the card's.
-constexpr Check kNBTransferChecks[] = {Length(FdId),   Length(FdChkCode),      Length(PCode),
-                                       Length(Amount), Length(ServerDateTime), Length(InAccountNo),
+constexpr Check kNBTransferChecks[] = {Length(FdId),      Length(FdChkCode),      Length(PCode),
+                                       Length(Amount),    Length(ServerDateTime), Length(InAccountNo),
                                        Length(AccountNo), Length(InBankNo)};
 constexpr TextField kTransferText[] = {{PCode, 4},           {Amount, 14},      {FdId, 8},      {FdChkCode, 8},
                                        {ServerDateTime, 14}, {InAccountNo, 16}, {AccountNo, 16}};
