@@ -73,7 +73,20 @@ InMemoryCardLayer::Slot* InMemoryCardLayer::FindSlot(const std::string& name) {
     return nullptr;
 }
 
+void InMemoryCardLayer::BeforeCall(const std::string& function, std::size_t nth, std::function<void()> action) {
+    hook_ = Hook{function, nth, std::move(action)};
+}
+
 std::optional<std::int32_t> InMemoryCardLayer::Injected(const std::string& function) {
+    if (hook_.action && hook_.function == function) {
+        if (hook_.callsLeft == 0) {
+            auto action = std::move(hook_.action);
+            hook_.action = nullptr;
+            action();
+        } else {
+            --hook_.callsLeft;
+        }
+    }
     auto next = failNext_.find(function);
     if (next != failNext_.end() && !next->second.empty()) {
         std::int32_t code = next->second.front();

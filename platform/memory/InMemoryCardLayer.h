@@ -3,6 +3,7 @@
 // answers, a record of every call, and failures on demand.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,11 @@ public:
     void FailNext(const std::string& function, std::int32_t code);
     // Every call of `function` answers `code` (0 clears).
     void FailAlways(const std::string& function, std::int32_t code);
+    // `action` runs just before the call of `function` that is the `nth`
+    // (0 the next) from now: a card pulled at exactly that exchange, or a
+    // FailNext for that call alone. One such hook at a time; an empty
+    // action clears it.
+    void BeforeCall(const std::string& function, std::size_t nth, std::function<void()> action);
 
     void SetSharedSessionBlock(std::optional<SharedSessionBlock> block) { sharedBlock_ = block; }
     void SetOsMajorVersion(std::uint32_t major) { osMajor_ = major; }
@@ -95,6 +101,12 @@ private:
     std::map<std::uint64_t, Connection> connections_;
     std::map<std::string, std::vector<std::int32_t>> failNext_;
     std::map<std::string, std::int32_t> failAlways_;
+    struct Hook {
+        std::string function;
+        std::size_t callsLeft = 0;
+        std::function<void()> action;
+    };
+    Hook hook_;
     std::vector<CallRecord> calls_;
     bool keepEveryCall_ = false;
     std::optional<SharedSessionBlock> sharedBlock_;

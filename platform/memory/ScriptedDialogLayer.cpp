@@ -30,6 +30,7 @@ std::int32_t ScriptedDialogLayer::RunModal(DialogLogic& dialog) {
 void ScriptedDialogLayer::MessageBox(const std::string& text, const std::string& caption) {
     messageBoxes_.push_back(caption + "|" + text);
     timeline_.push_back("message box " + caption + "|" + text);
+    if (onMessageBox_) onMessageBox_();
 }
 
 }  // namespace kova

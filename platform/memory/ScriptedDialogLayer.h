@@ -45,6 +45,11 @@ public:
     // for a real user (cancel always arrives). A run that does not end
     // within `maxSeconds` is closed as if by the window's close box (2).
     void PlanNext(std::vector<UserStep> steps) { plans_.push_back(std::move(steps)); }
+    // Drops the plans no run has used yet.
+    void ClearPlans() { plans_.clear(); }
+    // What the user does on reading an ownerless message box before
+    // pressing its OK (put the card back, say); empty: nothing.
+    void OnMessageBox(std::function<void()> what) { onMessageBox_ = std::move(what); }
     void SetMaxSeconds(int seconds) { maxSeconds_ = seconds; }
 
     // Stays in place while later runs are added.
@@ -63,6 +68,7 @@ private:
     std::vector<std::string> messageBoxes_;
     std::vector<std::string> timeline_;
     int maxSeconds_ = 600;
+    std::function<void()> onMessageBox_;
 };
 
 }  // namespace kova
