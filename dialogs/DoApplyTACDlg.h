@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dialogs/ReaderDialogTemplates.h"
 #include "dialogs/TransferDlg.h"
 
 namespace kova {
@@ -31,7 +32,7 @@ private:
 
 class CDoApplyTACDlg final : public ApplyReinsertDlg {
 public:
-    static constexpr int kTemplate = 203;
+    static constexpr int kTemplate = kTemplateDoApplyTACDlg;  // 203
     static constexpr std::int32_t kSeconds = 45;
     static constexpr std::size_t kRows = 3;
 
@@ -42,7 +43,7 @@ public:
 
 class CDoApplyTACDlg1 final : public ApplyReinsertDlg {
 public:
-    static constexpr int kTemplate = 204;
+    static constexpr int kTemplate = kTemplateDoApplyTACDlg1;  // 204
     static constexpr std::int32_t kSeconds = 90;
     static constexpr std::size_t kRows = 2;
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "dialogs/DoApplyTACDlg.h"
+#include "dialogs/DoApplyTACReaderDlgs.h"
 #include "engine/CardEngine.h"
-#include "engine/NotYetBuilt.h"
 
 namespace kova {
 namespace {
@@ -93,25 +93,57 @@ std::unique_ptr<ReinsertDialog> MakeApplyReinsertDialog(CardEngine& engine) {
     return std::make_unique<CDoApplyTACDlg>(engine.Card());
 }
 
-// CDoApplyTACDlg151, 152, 251 and 252 confirm on the reader. They are not
-// built yet: until they are, the application on a second-generation reader
-// (other than CTWOREADERSHOW1's) answers the not-built code and sends
-// nothing. Once they are, this is where each is filled with the plan's
-// title, rows and empty extra texts, CardHandle, RecvBuffer, ReaderType, the
-// PIN text and the TAC command, and run; its Cancel (2) is 5036, every other
-// end value goes through the mapping, and on 0 RecvLength takes the dialog's.
-std::int32_t RunApplyReaderDialog(CardEngine& engine, const ApplyDialogChoice&, const TransactionPlan&,
-                                  const PinText&, const ApduText&) {
-    return engine.MapResult(kNotYetBuilt);
+// ---- The application's own reader dialogs: CDoApplyTACDlg151, 152, 251, 252 ----
+using ApplyReaderDialogMaker = std::unique_ptr<DoApplyTACReaderDlg> (*)(CardEngine& engine);
+
+template <typename Dialog>
+std::unique_ptr<DoApplyTACReaderDlg> MakeOnReader(CardEngine& engine) {
+    return std::make_unique<Dialog>(engine.Card(), engine.RecvBuffer);
+}
+
+struct ApplyReaderDialog {
+    DialogClass dialog;
+    ApplyReaderDialogMaker make;
+};
+constexpr ApplyReaderDialog kReaderDialogs[] = {
+    {DialogClass::CDoApplyTACDlg151, &MakeOnReader<CDoApplyTACDlg151>},
+    {DialogClass::CDoApplyTACDlg152, &MakeOnReader<CDoApplyTACDlg152>},
+    {DialogClass::CDoApplyTACDlg251, &MakeOnReader<CDoApplyTACDlg251>},
+    {DialogClass::CDoApplyTACDlg252, &MakeOnReader<CDoApplyTACDlg252>},
+};
+
+std::string AnsiOf(const char* utf8) { return Text::FromUtf8(utf8 ? utf8 : "").Ansi(); }
+
+// The chosen dialog with the plan's title, rows and empty extra texts, the
+// card handle, the reader type, the PIN and the TAC command. Its Cancel (2)
+// is 5036, every other end value goes through the mapping; on 0 the card's
+// answer lies in RecvBuffer.
+std::int32_t RunApplyReaderDialog(CardEngine& engine, const ApplyReaderDialog& chosen, const TransactionPlan& plan,
+                                  const PinText& pin, const ApduText& tacCommand) {
+    const std::unique_ptr<DoApplyTACReaderDlg> dialog = chosen.make(engine);
+    dialog->Title = AnsiOf(plan.titles.detailed);
+    for (std::size_t i = 0; i < dialog->RowLabel.size(); ++i) {
+        dialog->RowLabel[i] = AnsiOf(plan.detailedRows[i].label);
+        dialog->RowValue[i] = RowText(engine, plan.detailedRows[i].value);
+    }
+    dialog->ExtraText = {};
+    dialog->CardHandle = engine.Process().CardHandle;
+    dialog->ReaderType = engine.ReaderType;
+    dialog->PIN = PinCharacters(pin.Wide());
+    dialog->Command = tacCommand;
+    const std::int32_t code = engine.MapDialogResult(dialog->Class(), engine.Dialogs().RunModal(*dialog));
+    if (code == 0) engine.RecvLength = dialog->RecvLength;
+    return code;
 }
 
 std::int32_t ConfirmApplyOnReader(CardEngine& engine, const TransactionPlan& plan, const PinText& pin,
                                   const ApduText& tacCommand) {
     const ApplyDialogChoice choice =
         ChooseApplyDialog(engine.ReaderType, engine.ApplyType, engine.Process().ReaderName.Ansi());
-    if (choice.dialog != DialogClass::CTWOREADERSHOW1)
-        return RunApplyReaderDialog(engine, choice, plan, pin, tacCommand);
-    // The skeleton's own instruction-only dialog, with the application's title.
+    for (const ApplyReaderDialog& r : kReaderDialogs)
+        if (r.dialog == choice.dialog) return RunApplyReaderDialog(engine, r, plan, pin, tacCommand);
+    // CTWOREADERSHOW1: the skeleton's own instruction-only dialog, with the
+    // application's title.
     TransactionPlan instructionOnly = plan;
     instructionOnly.readerDialog = {.alwaysInstructionOnly = true};
     instructionOnly.confirmOnReader = nullptr;

@@ -13,7 +13,6 @@
 #include "card/wire/ApduText.h"
 #include "dialogs/ReaderInstructionTexts.h"
 #include "engine/CardEngine.h"
-#include "engine/NotYetBuilt.h"
 #include "engine/ResultCodes.h"
 #include "kova_settings.h"
 #include "layers/HexText.h"
@@ -35,6 +34,7 @@ const std::string kSession = std::string(settings::kBankCode) + "Session-Key1";
 const fisc::CardKey kCardKey = {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6,
                                 0xAB, 0xF7, 0x15, 0x88, 0x09, 0xCF, 0x4F, 0x3C};
 const Bytes kReadCardNumber = {0x00, 0xB0, 0x00, 0x00, 0x10};
+const Bytes kKeypadVerify = {0x00, 0x20, 0x00, 0x10, 0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 const Bytes kVerify1234 = {0x00, 0x20, 0x00, 0x10, 0x08, 0x12, 0x34, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 const std::string kId = "A123456789      ";  // A123456789 as its setter stores it
 const std::string kBlanks10(10, ' ');
@@ -113,32 +113,33 @@ struct ChoiceCase {
     std::int32_t applyType;
     Name name;
     DialogClass dialog;
+    int templateId;
     std::size_t rows;
     std::int32_t seconds;  // 0: the reader keeps the time
     const char* title;
 };
 
 const ChoiceCase kChoices[] = {
-    {3, 1, Name::Bench, DialogClass::CDoApplyTACDlg152, 2, 0, "晶片卡申請網銀"},
-    {3, 2, Name::Bench, DialogClass::CDoApplyTACDlg151, 3, 0, "解除網銀密碼鎖定之線上申請"},
-    {3, 1, Name::ConnectableII, DialogClass::CDoApplyTACDlg152, 2, 0, "晶片卡申請網銀"},
-    {3, 4, Name::ConnectableII, DialogClass::CDoApplyTACDlg151, 3, 0, "網銀非約定帳號轉帳"},
-    {2, 1, Name::ConnectableII, DialogClass::CTWOREADERSHOW1, 0, 0, "晶片卡申請網銀"},
-    {2, 3, Name::ConnectableII, DialogClass::CTWOREADERSHOW1, 0, 0, "網銀非約定帳號轉帳功能之申請/註銷"},
-    {2, 7, Name::ConnectableII, DialogClass::CTWOREADERSHOW1, 0, 0, "晶片卡轉帳"},
-    {2, 1, Name::Short, DialogClass::CDoApplyTACDlg252, 2, 0, "晶片卡申請網銀"},
-    {2, 2, Name::Bench, DialogClass::CDoApplyTACDlg252, 2, 0, "解除網銀密碼鎖定之線上申請"},
-    {2, 3, Name::Bench, DialogClass::CDoApplyTACDlg251, 3, 0, "網銀非約定帳號轉帳功能之申請/註銷"},
-    {2, 0, Name::Short, DialogClass::CDoApplyTACDlg251, 3, 0, "晶片卡轉帳"},
-    {1, 1, Name::Bench, DialogClass::CDoApplyTACDlg1, 2, 90, "晶片卡申請網銀"},
-    {1, 2, Name::Bench, DialogClass::CDoApplyTACDlg1, 2, 90, "解除網銀密碼鎖定之線上申請"},
-    {1, 3, Name::Bench, DialogClass::CDoApplyTACDlg, 3, 45, "網銀非約定帳號轉帳功能之申請/註銷"},
-    {1, 4, Name::Bench, DialogClass::CDoApplyTACDlg, 3, 45, "網銀非約定帳號轉帳"},
-    {1, 5, Name::Bench, DialogClass::CDoApplyTACDlg, 3, 45, "晶片卡轉帳"},
-    {0, 2, Name::Bench, DialogClass::CDoApplyTACDlg1, 2, 90, "解除網銀密碼鎖定之線上申請"},
-    {0, 7, Name::Bench, DialogClass::CDoApplyTACDlg, 3, 45, "晶片卡轉帳"},
-    {4, 1, Name::Bench, DialogClass::CDoApplyTACDlg1, 2, 90, "晶片卡申請網銀"},
-    {-1, -1, Name::Bench, DialogClass::CDoApplyTACDlg, 3, 45, "晶片卡轉帳"},
+    {3, 1, Name::Bench, DialogClass::CDoApplyTACDlg152, 205, 2, 0, "晶片卡申請網銀"},
+    {3, 2, Name::Bench, DialogClass::CDoApplyTACDlg151, 206, 3, 0, "解除網銀密碼鎖定之線上申請"},
+    {3, 1, Name::ConnectableII, DialogClass::CDoApplyTACDlg152, 205, 2, 0, "晶片卡申請網銀"},
+    {3, 4, Name::ConnectableII, DialogClass::CDoApplyTACDlg151, 206, 3, 0, "網銀非約定帳號轉帳"},
+    {2, 1, Name::ConnectableII, DialogClass::CTWOREADERSHOW1, 105, 0, 0, "晶片卡申請網銀"},
+    {2, 3, Name::ConnectableII, DialogClass::CTWOREADERSHOW1, 105, 0, 0, "網銀非約定帳號轉帳功能之申請/註銷"},
+    {2, 7, Name::ConnectableII, DialogClass::CTWOREADERSHOW1, 105, 0, 0, "晶片卡轉帳"},
+    {2, 1, Name::Short, DialogClass::CDoApplyTACDlg252, 208, 2, 0, "晶片卡申請網銀"},
+    {2, 2, Name::Bench, DialogClass::CDoApplyTACDlg252, 208, 2, 0, "解除網銀密碼鎖定之線上申請"},
+    {2, 3, Name::Bench, DialogClass::CDoApplyTACDlg251, 207, 3, 0, "網銀非約定帳號轉帳功能之申請/註銷"},
+    {2, 0, Name::Short, DialogClass::CDoApplyTACDlg251, 207, 3, 0, "晶片卡轉帳"},
+    {1, 1, Name::Bench, DialogClass::CDoApplyTACDlg1, 204, 2, 90, "晶片卡申請網銀"},
+    {1, 2, Name::Bench, DialogClass::CDoApplyTACDlg1, 204, 2, 90, "解除網銀密碼鎖定之線上申請"},
+    {1, 3, Name::Bench, DialogClass::CDoApplyTACDlg, 203, 3, 45, "網銀非約定帳號轉帳功能之申請/註銷"},
+    {1, 4, Name::Bench, DialogClass::CDoApplyTACDlg, 203, 3, 45, "網銀非約定帳號轉帳"},
+    {1, 5, Name::Bench, DialogClass::CDoApplyTACDlg, 203, 3, 45, "晶片卡轉帳"},
+    {0, 2, Name::Bench, DialogClass::CDoApplyTACDlg1, 204, 2, 90, "解除網銀密碼鎖定之線上申請"},
+    {0, 7, Name::Bench, DialogClass::CDoApplyTACDlg, 203, 3, 45, "晶片卡轉帳"},
+    {4, 1, Name::Bench, DialogClass::CDoApplyTACDlg1, 204, 2, 90, "晶片卡申請網銀"},
+    {-1, -1, Name::Bench, DialogClass::CDoApplyTACDlg, 203, 3, 45, "晶片卡轉帳"},
 };
 
 // The rows of the two- and three-row dialogs, label and value.
@@ -147,11 +148,28 @@ const std::array<const char*, 3> kThreeLabels = {"身分證號", "手機號碼",
 const std::array<std::string, 2> kTwoValues = {kId, "2024/03/15 09:30:05"};
 const std::array<std::string, 3> kThreeValues = {kId, "0912345678", "2024/03/15 09:30:05"};
 
+// The labels and values of a two- or three-row dialog, no further row, and
+// empty extra texts.
+void ExpectRows(const ScriptedDialogLayer::Run& run, std::size_t rows) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int label = 201 + static_cast<int>(i), value = 205 + static_cast<int>(i);
+        if (i < rows) {
+            EXPECT_EQ(run.texts.at(label), Ansi(rows == 2 ? kTwoLabels[i] : kThreeLabels[i])) << i;
+            EXPECT_EQ(run.texts.at(value), rows == 2 ? kTwoValues[i] : kThreeValues[i]) << i;
+        } else {
+            EXPECT_EQ(run.texts.count(label), 0u) << i;
+            EXPECT_EQ(run.texts.count(value), 0u) << i;
+        }
+    }
+    EXPECT_EQ(run.texts.at(209), "");
+    EXPECT_EQ(run.texts.at(210), "");
+}
+
 // Every case of the table through the engine: the re-insert pair shows its
 // rows and counts down from its limit (Cancel after the first second: 5036);
-// CTWOREADERSHOW1 lets the reader ask for the PIN and the card signs; the
-// four application reader dialogs are not built yet and answer so before
-// any TAC command.
+// on a second-generation reader the dialog shows its rows (CTWOREADERSHOW1
+// only the instruction), the reader takes the PIN step of its type and the
+// card signs.
 TEST_P(ApplyOnReader, TheDialogByReaderTypeApplyTypeAndReaderName) {
     engine->PutCTelNo(A("0912345678"));
     int sequence = 42;
@@ -183,42 +201,81 @@ TEST_P(ApplyOnReader, TheDialogByReaderTypeApplyTypeAndReaderName) {
             ASSERT_EQ(dialogs.Runs().size(), runs + 1);
             const auto& run = dialogs.Runs().back();
             EXPECT_EQ(run.dialogClass, c.dialog);
-            EXPECT_EQ(run.templateId, c.rows == 2 ? 204 : 203);
+            EXPECT_EQ(run.templateId, c.templateId);
             EXPECT_EQ(run.title, Ansi(c.title));
             EXPECT_EQ(run.During(1), (std::vector<std::string>{"text 213 " + std::to_string(c.seconds - 1)}));
-            for (std::size_t i = 0; i < 3; ++i) {
-                const int label = 201 + static_cast<int>(i), value = 205 + static_cast<int>(i);
-                if (i < c.rows) {
-                    EXPECT_EQ(run.texts.at(label), Ansi(c.rows == 2 ? kTwoLabels[i] : kThreeLabels[i])) << i;
-                    EXPECT_EQ(run.texts.at(value), c.rows == 2 ? kTwoValues[i] : kThreeValues[i]) << i;
-                } else {
-                    EXPECT_EQ(run.texts.count(label), 0u) << i;
-                    EXPECT_EQ(run.texts.count(value), 0u) << i;
-                }
-            }
-            EXPECT_EQ(run.texts.at(209), "");
-            EXPECT_EQ(run.texts.at(210), "");
-        } else if (c.dialog == DialogClass::CTWOREADERSHOW1) {
-            Steer("user confirm pin=1234");
-            ASSERT_EQ(engine->DoApplyTAC(A("")), 0) << ErrorInfo();
+            ExpectRows(run, c.rows);
+            const auto sent = CommandsAfter(before);
+            EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), IsTacCommand));
+            EXPECT_EQ(AllOutputs(), outputs);
+        } else {
+            // Type 2: the reader takes the PIN on its keypad (CTWOREADERSHOW1
+            // with the TAC command itself, the others after an all-FF
+            // VERIFY), then the confirmation; type 3: the script's PIN.
+            const bool instructionOnly = c.dialog == DialogClass::CTWOREADERSHOW1;
+            if (c.readerType == 2 && !instructionOnly) Steer("user confirm pin=1234");
+            Steer(c.readerType == 2 && instructionOnly ? "user confirm pin=1234" : "user confirm");
+            ASSERT_EQ(engine->DoApplyTAC(A(c.readerType == 3 ? "1234" : "")), 0) << ErrorInfo();
+            EXPECT_EQ(ErrorInfo(), "Command successful. (0)");
             ASSERT_EQ(dialogs.Runs().size(), runs + 1);
             const auto& run = dialogs.Runs().back();
-            EXPECT_EQ(run.dialogClass, DialogClass::CTWOREADERSHOW1);
+            EXPECT_EQ(run.dialogClass, c.dialog);
+            EXPECT_EQ(run.templateId, c.templateId);
             EXPECT_EQ(run.title, Ansi(c.title));
-            EXPECT_EQ(run.texts.at(210), Ansi(reader_text::kKeypadPin));
+            if (instructionOnly) {
+                EXPECT_EQ(run.texts.at(210), Ansi(reader_text::kKeypadPin));
+            } else {
+                ExpectRows(run, c.rows);
+            }
             const auto sent = CommandsAfter(before);
             ASSERT_GE(sent.size(), 2u);
-            EXPECT_EQ(sent[sent.size() - 2], kReadCardNumber);
+            const Bytes& beforeTac = c.readerType == 3 ? kVerify1234 : instructionOnly ? kReadCardNumber : kKeypadVerify;
+            EXPECT_EQ(sent[sent.size() - 2], beforeTac);
             EXPECT_EQ(sent.back(), ApplyTacBytes("0912345678"));
+            EXPECT_EQ(std::count_if(sent.begin(), sent.end(), IsTacCommand), 1);
             ExpectSigned(sequence++, "0912345678");
-            continue;
-        } else {
-            EXPECT_EQ(engine->DoApplyTAC(A("1234")), kNotYetBuilt);
-            EXPECT_EQ(dialogs.Runs().size(), runs);
         }
+    }
+}
+
+// Escape on the application's reader dialogs is 5036, Enter 1; the
+// reader's time-out 69 F0 is 5037, on type 2 already at the PIN step.
+TEST_P(ApplyOnReader, CancelEnterAndTimeOutOnTheApplicationsReaderDialogs) {
+    const struct {
+        std::int32_t readerType;
+        std::int32_t applyType;
+        DialogClass dialog;
+        int press;  // before the reader got anything; 0: the reader times out
+        std::int32_t code;
+        const char* text;
+        bool tacSent;
+    } cases[] = {
+        {3, 2, DialogClass::CDoApplyTACDlg151, kCommandCancel, 5036, "User Cancel to do Txn Tac. (5036)", false},
+        {2, 1, DialogClass::CDoApplyTACDlg252, kCommandCancel, 5036, "User Cancel to do Txn Tac. (5036)", false},
+        {3, 1, DialogClass::CDoApplyTACDlg152, kCommandOk, 1, "Other Error! (1)", false},
+        {3, 3, DialogClass::CDoApplyTACDlg151, 0, 5037, "User confirm time out (2nd gen reader input pin). (5037)", true},
+        {2, 4, DialogClass::CDoApplyTACDlg251, 0, 5037, "User confirm time out (2nd gen reader input pin). (5037)",
+         false},
+    };
+    engine->PutCTelNo(A("0912345678"));
+    Steer("reader second-gen");
+    const auto outputs = AllOutputs();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(DialogClassName(c.dialog) + std::string(c.press ? " press" : " time-out"));
+        engine->ReaderType = c.readerType;
+        engine->PutApplyType(c.applyType);
+        if (c.press)
+            dialogs.PlanNext({UserStep::TimerMessage(1), UserStep::Press(c.press)});
+        else
+            Steer("user timeout");
+        const std::size_t before = bench->Commands().size();
+        EXPECT_EQ(engine->DoApplyTAC(A("1234")), c.code);
+        EXPECT_EQ(ErrorInfo(), c.text);
+        EXPECT_EQ(dialogs.Runs().back().dialogClass, c.dialog);
         const auto sent = CommandsAfter(before);
-        EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), IsTacCommand));
+        EXPECT_EQ(std::any_of(sent.begin(), sent.end(), IsTacCommand), c.tacSent);
         EXPECT_EQ(AllOutputs(), outputs);
+        Steer("user clear");
     }
 }
 
