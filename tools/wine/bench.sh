@@ -12,9 +12,9 @@
 #                                   run a JScript test; it must print "N passed, 0 failed" and exit 0
 #   bench.sh client                 run the C++ test client
 #   bench.sh dialogs [PROGRAM]      a Win32 dialog view's test program (default: the reader dialogs, driven from inside)
-#   bench.sh pictures DIR [PROGRAM PICTURES DIALOGS END]
+#   bench.sh pictures DIR [PROGRAM PICTURES DIALOGS END [COLOURS]]
 #                                   a picture of each dialog (default: the reader dialogs, DIR/103-type2.png ...),
-#                                   red and blue in each
+#                                   red and blue in each (or the colours COLOURS, RRGGBB ...)
 #   bench.sh reinsert               the re-insert procedure behind the PC/SC bench, the card pulled and put back
 #   bench.sh session FILE.js        the module takes over a "FileMap" block published by another program
 #   bench.sh reader FILE.js [PICTURES]
@@ -44,6 +44,7 @@ cmd_build() {
     cp "$KOVA_WINE_BRIDGE" "$BIN/" || fail "cannot copy the bridge"
     for f in KOVA_RUV.DLL kova_com_client.exe kova_wine_dialog_tests.exe kova_render_reader_dialogs.exe \
         kova_wine_reinsert_tests.exe kova_render_reinsert_dialog.exe kova_wine_reinsert_pcsc.exe \
+        kova_wine_keypad_tests.exe kova_render_transfer_keypad.exe kova_render_input_keypad.exe \
         kova_session_publisher.exe winscard.dll kova_pcsc_bridge.dll.so; do
         [[ -f "$BIN/$f" ]] || fail "the build made no $BIN/$f"
     done
@@ -330,10 +331,12 @@ pixels_of() {
 # colours of the reader's name and of the key words), and each ended with
 # 90 00; whether the Chinese reads well is for the person. Another picture
 # program (PROGRAM) comes with how many pictures it takes (PICTURES), how
-# many dialogs it shows (DIALOGS) and the result each of them ends with (END).
+# many dialogs it shows (DIALOGS), the result each of them ends with (END)
+# and, for a dialog without red or blue, the colours each picture must show
+# (COLOURS, RRGGBB ..., at least 50 pixels each).
 cmd_pictures() {
     local out="${1:?bench.sh pictures DIR}" exe="$BIN/${2:-kova_render_reader_dialogs}.exe"
-    local pictures="${3:-6}" dialogs="${4:-6}" end="${5:-36864}"
+    local pictures="${3:-6}" dialogs="${4:-6}" end="${5:-36864}" colours="${6:-FF0000 0000FF}" colour seen
     [[ -f "$exe" ]] || fail "no $exe"
     mkdir -p "$out"
     rm -f "$out"/*.done "$out"/*.png
@@ -348,8 +351,15 @@ cmd_pictures() {
                 red=$(pixels_of "$out/$name.png" FF0000)
                 blue=$(pixels_of "$out/$name.png" 0000FF)
                 echo "$out/$name.png (${w}x${h}, $red red and $blue blue pixels)"
-                # Blue may be two digits alone (the seconds of a re-insert dialog).
-                [[ "$red" -ge 50 && "$blue" -ge 20 ]] && shown=$((shown + 1))
+                if [[ -n "${6:-}" ]]; then
+                    seen=1
+                    for colour in $colours; do [[ $(pixels_of "$out/$name.png" "$colour") -ge 50 ]] || seen=0; done
+                else
+                    # Blue may be two digits alone (the seconds of a re-insert dialog).
+                    seen=0
+                    [[ "$red" -ge 50 && "$blue" -ge 20 ]] && seen=1
+                fi
+                [[ "$seen" == 1 ]] && shown=$((shown + 1))
                 ;;
             ENDED)
                 [[ "$x" == "$end" ]] && ended=$((ended + 1))
@@ -358,7 +368,7 @@ cmd_pictures() {
     done < <(cd "$BIN" && kova_wine "$exe" "$(winpath "$out")" 2>"$KOVA_WINE_DIR/pictures.stderr")
     rm -f "$out"/*.done
     [[ "$shown" -eq "$pictures" && "$ended" -eq "$dialogs" ]] ||
-        fail "$shown of $pictures pictures in red and blue, $ended of $dialogs dialogs ended with $end"
+        fail "$shown of $pictures pictures in $colours, $ended of $dialogs dialogs ended with $end"
     echo "$pictures pictures in $out"
 }
 

@@ -102,8 +102,13 @@ bool DialogWindow::DrawButton(const DRAWITEMSTRUCT& item) {
         SelectObject(source, old);
     }
     if (source) DeleteDC(source);
-    // No bitmap (none set, or missing from the module): a plain face.
-    if (!drawn) FillRect(item.hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
+    // No bitmap (none set, or missing from the module): a plain push button,
+    // so that the key is still seen and clicked.
+    if (!drawn) {
+        RECT face = r;
+        DrawFrameControl(item.hDC, &face, DFC_BUTTON,
+                         DFCS_BUTTONPUSH | ((item.itemState & ODS_SELECTED) ? DFCS_PUSHED : 0u));
+    }
     return true;
 }
 
