@@ -64,7 +64,7 @@ TEST_P(KeypadDialogResource, ScriptMatchesTheTemplateTable) {
         EXPECT_EQ(Has(s.style, "SS_LEFTNOWORDWRAP"), c.noWordWrap);
         EXPECT_EQ(Has(s.style, "SS_CENTERIMAGE"), c.centreVertically);
         EXPECT_EQ(Has(s.style, "WS_DISABLED"), c.disabled);
-        EXPECT_FALSE(Has(s.style, "WS_BORDER | NOT")) << "EDITTEXT is bordered unless told otherwise";
+        EXPECT_FALSE(Has(s.style, "NOT WS_BORDER")) << "an EDITTEXT is bordered unless told otherwise";
     }
 }
 
