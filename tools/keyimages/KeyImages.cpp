@@ -134,6 +134,7 @@ Image DrawKey(const KeyBitmaps& key, KeyLook look, const KeyFont& font) {
         text = font.Render(CaptionOf(key), size, fit.bold);
         if (text.width <= room && text.height <= tallest) break;
     }
+    if (text.width > room || text.height > tallest) throw std::runtime_error("a key's text does not fit the key");
     const int left = (w - text.width) / 2;
     const int top = (h - text.height) / 2;
     for (int y = 0; y < text.height; ++y) {

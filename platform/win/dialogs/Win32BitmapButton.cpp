@@ -81,18 +81,27 @@ LRESULT CAtlBitmapButton::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_ERASEBKGND:
             return 1;  // the bitmap covers the whole button
         case WM_MOUSEMOVE: {
-            if (!hot_) {
+            RECT client{};
+            GetClientRect(hwnd_, &client);
+            const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            const bool inside = PtInRect(&client, at) != FALSE;
+            // Hot while the pointer is over it: a move that the capture
+            // brings from elsewhere does not make it hot.
+            if (!hot_ && inside) {
                 TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, hwnd_, 0};
                 if (TrackMouseEvent(&leave)) {
                     hot_ = true;
                     Redraw();
                 }
+            } else if (hot_ && !inside) {
+                // A move from outside (the capture brings those) is the
+                // pointer's leaving.
+                TRACKMOUSEEVENT cancel{sizeof cancel, TME_LEAVE | TME_CANCEL, hwnd_, 0};
+                TrackMouseEvent(&cancel);
+                hot_ = false;
+                Redraw();
             }
             if (GetCapture() == hwnd_) {
-                RECT client{};
-                GetClientRect(hwnd_, &client);
-                const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                const bool inside = PtInRect(&client, at) != FALSE;
                 const bool pushed = (SendMessageW(hwnd_, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
                 if (inside != pushed) {
                     SendMessageW(hwnd_, BM_SETSTATE, inside ? TRUE : FALSE, 0);

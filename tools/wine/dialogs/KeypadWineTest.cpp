@@ -1,12 +1,14 @@
 // The keypads' bitmap buttons as real Win32 dialogs under Wine: the keys of
 // the keypad input and of the transfer confirmation at their places on test
 // templates, each showing the module's key images through SetButtonBitmap.
-// The real pointer is moved over a key and the key turns hot; pressed, it
-// shows its normal (selected) image; released, its click reaches the logic
-// as a command; away from it, the key is normal again. A quick double press
-// counts twice. Checked by the pixels the keys draw on screen; a picture of
-// each keypad, normal and with a hot key, goes to the folder given as the
-// argument, in its folder keypads (keypad-input-normal.png ...). Prints "N passed, N failed".
+// The real pointer is moved over a key and the key turns hot; pressed (the
+// button messages posted from inside), it shows its normal (selected)
+// image; released, its click reaches the logic as a command; with the
+// pointer away from it, the key is normal again. A quick double press
+// counts twice; a press released away from the key is no click. Checked by
+// the pixels the keys draw on screen; a picture of each keypad, normal and
+// with a hot key, goes to the folder keypads in the folder given as the
+// argument (keypad-input-normal.png ...). Prints "N passed, N failed".
 #include <windows.h>
 // DialogSurface::MessageBox, not the Win32 macro of that name.
 #undef MessageBox
@@ -120,11 +122,35 @@ std::string Hex(COLORREF c) {
     return text;
 }
 
-void Mouse(DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    SendInput(1, &input, sizeof input);
+// Moves the real pointer and waits until it stays there: under Wine's
+// virtual desktop the X server's echo of an earlier move can still arrive
+// and put the pointer back, so the move is repeated until it holds.
+bool MovePointer(POINT to) {
+    int steady = 0;
+    const bool held = PumpUntil(
+        [&] {
+            POINT at{};
+            GetCursorPos(&at);
+            if (at.x == to.x && at.y == to.y) return ++steady >= 10;
+            steady = 0;
+            SetCursorPos(to.x, to.y);
+            return false;
+        },
+        3000);
+    Expect(held, "the pointer moves to " + std::to_string(to.x) + ", " + std::to_string(to.y));
+    return held;
+}
+
+// The left button on a key, as the button window receives it (posted from
+// inside; the real pointer's position decides the key's hot look).
+void Button(HWND key, UINT message, POINT client) {
+    PostMessageW(key, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(client.x, client.y));
+}
+
+POINT ClientCentre(HWND key) {
+    RECT r{};
+    GetClientRect(key, &r);
+    return {r.right / 2, r.bottom / 2};
 }
 
 // ---- PNG pictures (stored deflate blocks: no compression needed) ----
@@ -239,7 +265,8 @@ void Keypad(const KeypadCase& keypad, const std::string& pictures) {
             // Well away from every key: the dialog's top left corner.
             RECT frame{};
             GetWindowRect(dialog, &frame);
-            SetCursorPos(frame.left + 4, frame.top + 4);
+            const POINT away{frame.left + 4, frame.top + 4};
+            MovePointer(away);
             // (A key the pointer was over when the dialog opened turns
             // normal once the pointer has left it.)
             const bool shown = PumpUntil(
@@ -257,8 +284,8 @@ void Keypad(const KeypadCase& keypad, const std::string& pictures) {
             if (!pictures.empty())
                 Expect(Picture(dialog, pictures + "\\keypad-" + keypad.name + "-normal.png"), tag + "picture, normal");
 
-            const POINT centre = ScreenCentre(dialog, five);
-            SetCursorPos(centre.x, centre.y);
+            HWND fiveKey = GetDlgItem(dialog, five);
+            MovePointer(ScreenCentre(dialog, five));
             const bool hot = PumpUntil([&] { return FaceOf(dialog, five) == kHotFace; }, 3000);
             Expect(hot, tag + "the pointer over key 5 makes it hot (" + Hex(FaceOf(dialog, five)) + ")");
             bool othersNormal = true;
@@ -268,34 +295,48 @@ void Keypad(const KeypadCase& keypad, const std::string& pictures) {
             if (!pictures.empty())
                 Expect(Picture(dialog, pictures + "\\keypad-" + keypad.name + "-hot.png"), tag + "picture, key 5 hot");
 
-            Mouse(MOUSEEVENTF_LEFTDOWN);
+            Button(fiveKey, WM_LBUTTONDOWN, ClientCentre(fiveKey));
             const bool pushed = PumpUntil([&] { return FaceOf(dialog, five) == kNormalFace; }, 3000);
-            Expect(pushed && logic.commands.empty(), tag + "pushed, key 5 shows its selected (normal) image, no click yet");
-            Mouse(MOUSEEVENTF_LEFTUP);
+            Expect(pushed && GetCapture() == fiveKey && logic.commands.empty(),
+                   tag + "pushed, key 5 holds the mouse and shows its selected (normal) image, no click yet");
+            Button(fiveKey, WM_LBUTTONUP, ClientCentre(fiveKey));
             const bool clicked = PumpUntil([&] { return !logic.commands.empty(); }, 3000);
-            Expect(clicked && logic.commands == std::vector<int>{five}, tag + "released, the click reaches the logic");
+            Expect(clicked && logic.commands == std::vector<int>{five} && GetCapture() == nullptr,
+                   tag + "released, the click reaches the logic");
 
-            SetCursorPos(frame.left + 4, frame.top + 4);
-            // Moving over it again makes it hot; leaving makes it normal.
-            SetCursorPos(centre.x + 1, centre.y);
+            // Over it again it turns hot; when the pointer leaves, normal.
+            MovePointer(away);
+            MovePointer(ScreenCentre(dialog, five));
             const bool hotAgain = PumpUntil([&] { return FaceOf(dialog, five) == kHotFace; }, 3000);
-            SetCursorPos(frame.left + 4, frame.top + 4);
+            MovePointer(away);
             const bool left = PumpUntil([&] { return FaceOf(dialog, five) == kNormalFace; }, 3000);
-            Expect(hotAgain && left, tag + "after the click: hot under the pointer, normal when it leaves");
+            Expect(hotAgain && left, tag + "after the click: hot under the pointer (" + std::to_string(hotAgain) +
+                                         "), normal when it leaves (" + std::to_string(left) + ")");
 
-            const POINT clear = ScreenCentre(dialog, keypad.clearControl);
-            SetCursorPos(clear.x, clear.y);
-            PumpUntil([&] { return FaceOf(dialog, keypad.clearControl) == kHotFace; }, 3000);
-            INPUT presses[4] = {};
-            for (int i = 0; i < 4; ++i) {
-                presses[i].type = INPUT_MOUSE;
-                presses[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
-            }
-            SendInput(4, presses, sizeof presses[0]);
+            // A quick second press arrives as a double click.
+            HWND clearKey = GetDlgItem(dialog, keypad.clearControl);
+            for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+                Button(clearKey, message, ClientCentre(clearKey));
             const bool twice = PumpUntil([&] { return logic.commands.size() >= 3; }, 3000);
             Expect(twice && logic.commands == std::vector<int>{five, keypad.clearControl, keypad.clearControl},
                    tag + "a quick double press on the clear key is two clicks");
-            SetCursorPos(frame.left + 4, frame.top + 4);
+
+            // Pressed on a key, the pointer taken away before the release:
+            // the key lets go of its pushed look, and there is no click.
+            const int six = keypad.zeroControl + 6;
+            HWND sixKey = GetDlgItem(dialog, six);
+            Button(sixKey, WM_LBUTTONDOWN, ClientCentre(sixKey));
+            const bool held = PumpUntil([&] { return GetCapture() == sixKey; }, 3000);
+            RECT sixRect{};
+            GetClientRect(sixKey, &sixRect);
+            const POINT outside{sixRect.right + 20, sixRect.bottom + 20};
+            PostMessageW(sixKey, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(outside.x, outside.y));
+            const bool letGo =
+                PumpUntil([&] { return !(SendMessageW(sixKey, BM_GETSTATE, 0, 0) & BST_PUSHED); }, 3000);
+            Button(sixKey, WM_LBUTTONUP, outside);
+            PumpUntil([&] { return GetCapture() == nullptr && FaceOf(dialog, six) == kNormalFace; }, 3000);
+            Expect(held && letGo && FaceOf(dialog, six) == kNormalFace && logic.commands.size() == 3,
+                   tag + "pressed, then released away from the key: normal again, no click");
             PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         };
         SetTimer(dialog, 0x4B45, 50, &RunScript);
@@ -303,9 +344,21 @@ void Keypad(const KeypadCase& keypad, const std::string& pictures) {
     Expect(layer.RunModal(logic) == kova::kCommandCancel, tag + "Cancel ends the dialog");
 }
 
+// The whole run has a limit: past it the run fails instead of hanging.
+constexpr DWORD kRunLimitMs = 90000;
+
+DWORD WINAPI Watchdog(void*) {
+    Sleep(kRunLimitMs);
+    std::printf("FAIL - the run did not end within %lu s\n%d passed, %d failed\n",
+                static_cast<unsigned long>(kRunLimitMs / 1000), g_passed, g_failed + 1);
+    std::fflush(stdout);
+    ExitProcess(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    CreateThread(nullptr, 0, &Watchdog, nullptr, 0, nullptr);
     static const kova::WinAnsiCodec codec;
     kova::SetAnsiCodec(&codec);
 
