@@ -7,8 +7,8 @@
 // pointer away from it, the key is normal again. A quick double press
 // counts twice; a press released away from the key is no click. Checked by
 // the pixels the keys draw on screen; a picture of each keypad, normal and
-// with a hot key, goes to the folder keypads in the folder given as the
-// argument (keypad-input-normal.png ...). Prints "N passed, N failed".
+// with a hot key, goes to the folder given as the argument (a Windows path,
+// or a Unix one: keypad-input-normal.png ...). Prints "N passed, N failed".
 #include <windows.h>
 // DialogSurface::MessageBox, not the Win32 macro of that name.
 #undef MessageBox
@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -362,9 +363,13 @@ int main(int argc, char** argv) {
     static const kova::WinAnsiCodec codec;
     kova::SetAnsiCodec(&codec);
 
-    // Beside the other dialog pictures, in a folder of their own.
-    const std::string pictures = argc > 1 ? std::string(argv[1]) + "\\keypads" : "";
-    if (!pictures.empty()) CreateDirectoryA(pictures.c_str(), nullptr);
+    // The folder of the pictures, a Unix path here (Z: is the Unix root).
+    std::string pictures = argc > 1 ? argv[1] : "";
+    if (!pictures.empty() && pictures[0] == '/') pictures = "Z:" + pictures;
+    for (char& c : pictures)
+        if (c == '/') c = '\\';
+    std::error_code made;
+    if (!pictures.empty()) std::filesystem::create_directories(pictures, made);
     for (const KeypadCase& keypad : kKeypads) Keypad(keypad, pictures);
     std::printf("%d passed, %d failed\n", g_passed, g_failed);
     return g_failed == 0 ? 0 : 1;
