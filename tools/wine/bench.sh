@@ -11,7 +11,8 @@
 #   bench.sh script [--card-bench] FILE.js [ARGS]
 #                                   run a JScript test; it must print "N passed, 0 failed" and exit 0
 #   bench.sh client                 run the C++ test client
-#   bench.sh dialogs [PROGRAM]      a Win32 dialog view's test program (default: the reader dialogs, driven from inside)
+#   bench.sh dialogs [PROGRAM [ARGS]]
+#                                   a Win32 dialog view's test program (default: the reader dialogs, driven from inside)
 #   bench.sh pictures DIR [PROGRAM PICTURES DIALOGS END]
 #                                   a picture of each dialog (default: the reader dialogs, DIR/103-type2.png ...),
 #                                   red and blue in each
@@ -308,9 +309,10 @@ cmd_compare() {
 # inside (the view's opened hook) and ends with its summary line.
 cmd_dialogs() {
     local program="${1:-kova_wine_dialog_tests}"
+    shift $(($# > 0))
     local exe="$BIN/$program.exe" log="$KOVA_WINE_DIR/$program.log" rc
     [[ -f "$exe" ]] || fail "no $exe"
-    (cd "$BIN" && kova_wine "$exe" 2>"$KOVA_WINE_DIR/$program.stderr") | tr -d '\r' | tee "$log"
+    (cd "$BIN" && kova_wine "$exe" "$@" 2>"$KOVA_WINE_DIR/$program.stderr") | tr -d '\r' | tee "$log"
     rc=${PIPESTATUS[0]}
     check_summary "$(tail -n1 "$log")" "$rc"
 }
