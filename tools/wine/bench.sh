@@ -22,6 +22,7 @@
 #                                   (see cmd_reader), behind the PC/SC bench
 #   bench.sh compare [--card-bench] [--no-summary] HOST FILE.js [HOST OPTIONS...]
 #                                   the same page script under kova-host and under cscript: same lines
+#   bench.sh pay FILE.js [PICTURES]   a payment page script through the re-insert confirmation, the bench its user
 #   bench.sh stop                   end the session's Wine processes, wineserver and display
 #
 # --card-bench: behind the PC/SC bench's pcscd (tools/bench, its bench.env in
@@ -475,6 +476,86 @@ cmd_reinsert() {
     echo "the card got the TAC command last"
 }
 
+# A payment page script on the plain reader under cscript, with the bench as
+# the user of the re-insert confirmation (904) the module shows: the
+# script's "// dialog-user: ACTIONS" lines, one per confirmation in the
+# order they open, say what the user does there: pull and insert (the card,
+# through the emulator's control channel; a pull waits two of the dialog's
+# ticks so that one of them sees the reader empty), other (the bench's other
+# card put in), ok (a click on OK, again
+# until the dialog ends: the button takes clicks only once it saw the card
+# back) and cancel (Escape). With PICTURES, the first confirmation is
+# pictured as PICTURES/NAME.png once it has drawn itself.
+cmd_pay() {
+    local js="$1" pictures="${2:-}" name actions action id seen=" " n=0
+    name="$(basename "$js" .js)"
+    use_card_bench
+    trap reset_plain_card EXIT
+    steer() { "$KOVA_BENCH_CTL" "$KOVA_BENCH_PLAIN_CONTROL" "$1" >/dev/null || fail "the emulator refused: $1"; }
+    local out="$KOVA_WINE_DIR/$name.out" rc
+    cscript_run "$js" >"$out" &
+    local runner=$!
+    while IFS= read -r actions; do
+        n=$((n + 1))
+        id="$(wait_new_window "$runner" "$seen")" || { cat "$out"; fail "confirmation $n ($actions) never opened"; }
+        seen+="$id "
+        sleep 0.5  # the dialog draws itself
+        if [[ -n "$pictures" && "$n" == 1 ]]; then
+            mkdir -p "$pictures"
+            /usr/bin/import -window "$id" "$pictures/$name.png" 2>/dev/null && echo "pictured $pictures/$name.png"
+        fi
+        for action in $actions; do
+            case $action in
+                pull) steer pull && sleep 2 ;;
+                insert) steer insert ;;
+                other) steer "swap $KOVA_BENCH_CARDS/other.card" ;;
+                ok) press_ok "$id" || { cat "$out"; fail "confirmation $n never took OK"; } ;;
+                cancel) xdotool windowfocus --sync "$id" key Escape ;;
+                *) fail "unknown dialog-user action $action" ;;
+            esac
+        done
+    done < <(sed -n 's|^// dialog-user: ||p' "$js" | tr -d '\r')
+    wait "$runner"
+    rc=$?
+    cat "$out"
+    check_summary "$(cat "$out")" "$rc"
+    echo "$n confirmations answered"
+}
+
+# wait_new_window PID SEEN: the id of a visible window, not the prefix's
+# desktop nor one of SEEN, that opens while PID runs (within 30 s).
+wait_new_window() {
+    local runner="$1" seen="$2" id
+    for _ in $(seq 300); do
+        for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+            [[ "$seen" == *" $id "* ]] && continue
+            [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == *" - Wine desktop" ]] && continue
+            echo "$id"
+            return 0
+        done
+        kill -0 "$runner" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# press_ok WINDOW: clicks the confirmation's OK button (template 904: 37, 69,
+# 39 x 17 of its 174 x 131 dialog units) until the window is gone (within
+# 15 s).
+press_ok() {
+    local id="$1" geometry w h x y
+    geometry="$(xdotool getwindowgeometry --shell "$id")" || return 1
+    w="$(sed -n 's/^WIDTH=//p' <<<"$geometry")" h="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
+    x=$((w * 565 / 1740)) y=$((h * 775 / 1310))
+    for _ in $(seq 50); do
+        xdotool mousemove --window "$id" "$x" "$y" click 1 2>/dev/null || return 0
+        sleep 0.3
+        xdotool getwindowname "$id" >/dev/null 2>&1 || return 0
+        [[ -n "$(xdotool search --onlyvisible --name . 2>/dev/null | grep -x "$id")" ]] || return 0
+    done
+    return 1
+}
+
 cmd_stop() {
     stop_session_server
     stop_shared_display
@@ -484,7 +565,7 @@ step="${1:-}"
 shift || true
 case "$step" in
     build | prefix | stop) "cmd_$step" "$@" ;;
-    register | unregister | script | client | dialogs | pictures | session | reader | compare | reinsert)
+    register | unregister | script | client | dialogs | pictures | session | reader | compare | reinsert | pay)
         need_display
         "cmd_$step" "$@"
         ;;
