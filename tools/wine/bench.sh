@@ -22,7 +22,8 @@
 #                                   (see cmd_reader), behind the PC/SC bench
 #   bench.sh compare [--card-bench] [--no-summary] HOST FILE.js [HOST OPTIONS...]
 #                                   the same page script under kova-host and under cscript: same lines
-#   bench.sh pay FILE.js [PICTURES]   a payment page script through the re-insert confirmation, the bench its user
+#   bench.sh pay FILE.js [PICTURES [HOST]]
+#                                   a payment page script through the re-insert confirmation, the bench its user
 #   bench.sh stop                   end the session's Wine processes, wineserver and display
 #
 # --card-bench: behind the PC/SC bench's pcscd (tools/bench, its bench.env in
@@ -485,9 +486,10 @@ cmd_reinsert() {
 # card put in), ok (a click on OK, again
 # until the dialog ends: the button takes clicks only once it saw the card
 # back) and cancel (Escape). With PICTURES, the first confirmation is
-# pictured as PICTURES/NAME.png once it has drawn itself.
+# pictured as PICTURES/NAME.png once it has drawn itself. With HOST
+# (kova-host), the script runs there too and must print the same lines.
 cmd_pay() {
-    local js="$1" pictures="${2:-}" name actions action id seen=" " n=0
+    local js="$1" pictures="${2:-}" host="${3:-}" name actions action id seen=" " n=0
     name="$(basename "$js" .js)"
     use_card_bench
     trap reset_plain_card EXIT
@@ -520,6 +522,37 @@ cmd_pay() {
     cat "$out"
     check_summary "$(cat "$out")" "$rc"
     echo "$n confirmations answered"
+    [[ -z "$host" ]] || pay_on_host "$host" "$js" "$out" "$rc"
+}
+
+# pay_on_host HOST FILE.js CSCRIPT-OUTPUT CSCRIPT-RC: the same script under
+# kova-host, behind the same pcscd with the card as the bench made it, its
+# dialog user the same steps (kova-host --dialog-user): the same lines and
+# exit code as under cscript. Its dialogs print to NAME.host-dialogs.log.
+pay_on_host() {
+    local host="$1" js="$2" wanted="$3" wantedRc="$4" name steps log got rc action opened
+    name="$(basename "$js" .js)"
+    steps="$KOVA_WINE_DIR/$name.host-steps" log="$KOVA_WINE_DIR/$name.host-dialogs.log"
+    local ctl="'$KOVA_BENCH_CTL' '$KOVA_BENCH_PLAIN_CONTROL'"
+    for action in $(sed -n 's|^// dialog-user: ||p' "$js" | tr -d '\r'); do
+        case $action in
+            pull) printf 'run %s pull >/dev/null\nwait 2\n' "$ctl" ;;
+            insert) printf 'run %s insert >/dev/null\nwait 2\n' "$ctl" ;;
+            other) printf 'run %s swap %s >/dev/null\nwait 2\n' "$ctl" "'$KOVA_BENCH_CARDS/other.card'" ;;
+            ok) echo "key Enter" ;;
+            cancel) echo "key Esc" ;;
+        esac
+    done >"$steps"
+    reset_plain_card
+    got="$(cd "$(dirname "$js")" && "$host" --dialog-user "$steps" --dialog-log "$log" "$js")"
+    rc=$?
+    if [[ "$got" != "$(tr -d '\r' <"$wanted")" ]]; then
+        diff -u --label "wine cscript" --label kova-host <(tr -d '\r' <"$wanted") <(printf '%s\n' "$got")
+        fail "the two hosts differ (kova-host's dialogs: $log)"
+    fi
+    [[ "$rc" == "$wantedRc" ]] || fail "exit codes differ: kova-host $rc, cscript $wantedRc"
+    opened="$(grep -c '^dialog CTransferDlg (904) opens$' "$log")"
+    echo "kova-host agrees ($(wc -l <<<"$got") lines, exit code $rc; $opened confirmations in $log)"
 }
 
 # wait_new_window PID SEEN: the id of a visible window, not the prefix's
