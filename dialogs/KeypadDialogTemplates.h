@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 
+#include "dialogs/KeyBitmaps.h"
 #include "dialogs/TransferDlgTemplate.h"
 #include "layers/DialogLayer.h"
 
@@ -21,7 +22,6 @@ inline constexpr int kTemplateInputDlg = 201;
 // A keypad key: the control, the digit it stands for (kClearKey for the
 // clear key) and its three bitmap resources. The selected bitmap is drawn
 // while the key is pushed, the hot one while the mouse pointer is over it.
-inline constexpr int kClearKey = -1;
 struct KeypadKey {
     int controlId;
     int digit;
