@@ -40,7 +40,8 @@ struct StaticText {
     bool sunken = false;
 };
 
-enum class ControlKind { DefaultButton, Button, Static };
+// OwnerDrawButton: a key drawn as its bitmap; Edit: a text field.
+enum class ControlKind { DefaultButton, Button, Static, OwnerDrawButton, Edit };
 
 // A control where the template puts it.
 struct PlacedControl {
@@ -51,6 +52,9 @@ struct PlacedControl {
     StaticColour colour = StaticColour::Default;
     bool sunken = false;
     bool noWordWrap = false;  // a static that cuts its text at its end
+    bool centreVertically = false;  // a static's text in the middle of its height
+    bool disabled = false;          // disabled by the template itself
+    bool border = false;
 };
 
 struct ReaderDialogTemplate {

@@ -161,13 +161,17 @@ const std::vector<PlaceRow>& PlaceRows() {
     return rows;
 }
 
-// Cancel (or closing) of the PIN dialog and of the instruction-only
-// transaction dialog is the user's cancel; CTwoReaderShowN has no rule, so
-// its 2 maps as the raw value 2.
+// Cancel (or closing) of the PIN dialog, of the instruction-only
+// transaction dialog and of the application's reader dialogs is the user's
+// cancel; CTwoReaderShowN has no rule, so its 2 maps as the raw value 2.
 const std::vector<DialogResultRule>& DialogResultRules() {
     static const std::vector<DialogResultRule> rules = {
         {DialogClass::CTwoReaderShow, kCommandCancel, code::kUserCancel},
         {DialogClass::CTWOREADERSHOW1, kCommandCancel, code::kUserCancel},
+        {DialogClass::CDoApplyTACDlg151, kCommandCancel, code::kUserCancel},
+        {DialogClass::CDoApplyTACDlg152, kCommandCancel, code::kUserCancel},
+        {DialogClass::CDoApplyTACDlg251, kCommandCancel, code::kUserCancel},
+        {DialogClass::CDoApplyTACDlg252, kCommandCancel, code::kUserCancel},
     };
     return rules;
 }

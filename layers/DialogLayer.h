@@ -77,7 +77,8 @@ public:
     virtual void EnableItem(int controlId, bool enabled) = 0;
     // Gives the keyboard focus to a control.
     virtual void SetFocus(int controlId) = 0;
-    // Owner-drawn bitmap button: which bitmap resource it shows.
+    // Owner-drawn bitmap button: the bitmap resource it shows; a key image
+    // brings its pushed and hot looks (dialogs/KeyBitmaps.h).
     virtual void SetButtonBitmap(int controlId, int bitmapId) = 0;
     virtual void StartTimer(int timerId, std::uint32_t periodMs) = 0;
     virtual void StopTimer(int timerId) = 0;

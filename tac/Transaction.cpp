@@ -33,6 +33,7 @@ bool PinArgumentFits(const PinText& pin) { return PinAnsiLength(pin.Wide()) <= k
 // The raw code of the first check that fails, or 0.
 std::int32_t FirstFailingCheck(CardEngine& engine, std::span<const Check> checks) {
     for (const Check& c : checks) {
+        if (c.before) c.before(engine);
         const InputCheck& row = CheckOf(c.input);
         const Text& value = row.field(engine);
         if (c.onCard && !IsCardAccount(engine, value)) return code::kNoThisAccount;
@@ -111,6 +112,11 @@ std::unique_ptr<ReinsertDialog> MakeTransferDlg(CardEngine& engine) {
     return std::make_unique<CTransferDlg>(engine.Card());
 }
 
+std::int32_t ConfirmOnSecondGenReader(CardEngine& engine, const TransactionPlan& plan, const PinText& pin,
+                                      const ApduText& tacCommand) {
+    return ConfirmOnReader(engine, plan, pin, tacCommand);
+}
+
 std::string RowText(const CardEngine& engine, RowValue value) {
     switch (value) {
         case RowValue::Empty: return "";
@@ -123,6 +129,8 @@ std::string RowText(const CardEngine& engine, RowValue value) {
         case RowValue::Amount: return GroupedAmountText(engine.AmountValue);
         case RowValue::GregorianDate: return GregorianDateText(engine.ServerDateTime);
         case RowValue::RepublicDate: return RepublicDateText(engine.ServerDateTime);
+        case RowValue::ID: return engine.ID.Ansi();
+        case RowValue::CTelNo: return engine.CTelNo.Ansi();
     }
     return "";
 }
@@ -146,8 +154,9 @@ std::int32_t RunTransaction(CardEngine& engine, const TransactionPlan& plan, con
 
     const std::string text = TransactionText(engine, plan.layout);
     const ApduText command = TransactionTacCommand(plan.layout, text);
-    const std::int32_t confirmed = onReader ? ConfirmOnReader(engine, plan, pin, command)
-                                            : ConfirmOnPlainReader(engine, plan, pin, command, reinsert);
+    const std::int32_t confirmed = !onReader             ? ConfirmOnPlainReader(engine, plan, pin, command, reinsert)
+                                   : plan.confirmOnReader ? plan.confirmOnReader(engine, plan, pin, command)
+                                                          : ConfirmOnReader(engine, plan, pin, command);
     if (confirmed != 0) return confirmed;
     if (plan.marksInquiryDone && type == kKeypadReader) engine.Process().InquiryDone = true;
     return StoreTacOutputs(engine, plan.outputs);

@@ -28,6 +28,8 @@ class CardEngine;
 struct Check {
     Input input;
     bool onCard = false;
+    // Runs just before this check (a default for an input never set).
+    void (*before)(CardEngine& engine) = nullptr;
 };
 constexpr Check Length(Input input) { return {input, false}; }
 constexpr Check OnCard(Input input) { return {input, true}; }
@@ -44,6 +46,8 @@ enum class RowValue {
     Amount,         // AmountValue grouped by three
     GregorianDate,  // from ServerDateTime
     RepublicDate,
+    ID,
+    CTelNo,
 };
 struct Row {
     const char* label;  // UTF-8
@@ -83,6 +87,13 @@ struct Titles {
     const char* instructionOnly3;  // CTWOREADERSHOW1, reader type 3
 };
 
+struct TransactionPlan;
+// A transaction that picks its own dialog on a second-generation reader:
+// runs it and answers the mapped code; on 0 the card's TAC answer is the
+// engine's last response.
+using ReaderConfirmation = std::int32_t (*)(CardEngine& engine, const TransactionPlan& plan, const PinText& pin,
+                                            const ApduText& tacCommand);
+
 struct TransactionPlan {
     std::span<const Check> checks;
     bool checksToken = true;
@@ -97,7 +108,14 @@ struct TransactionPlan {
     // Reader type 2 confirmed on the reader (the inquiry): InquiryDone.
     bool marksInquiryDone = false;
     TailOutputs outputs;
+    // Instead of CTWOREADERSHOW1 / CTwoReaderShowN by readerDialog.
+    ReaderConfirmation confirmOnReader = nullptr;
 };
+
+// The skeleton's own confirmation on a second-generation reader:
+// CTWOREADERSHOW1 or CTwoReaderShowN as the plan's readerDialog says.
+std::int32_t ConfirmOnSecondGenReader(CardEngine& engine, const TransactionPlan& plan, const PinText& pin,
+                                      const ApduText& tacCommand);
 
 // The re-insert procedure of tac/Reinsert.h, or a stand-in of a test.
 using ReinsertProcedure = std::int32_t (*)(CardEngine& engine, const PinText& pin, ReinsertDialog& dialog,

@@ -1,8 +1,7 @@
-// Not built yet: the application TAC and the keypad input.
+// Not built yet: the keypad input.
 #include "engine/CardEngine.h"
 #include "engine/NotYetBuilt.h"
 
 namespace kova {
-std::int32_t CardEngine::DoApplyTAC(const PinText&) { return MapResult(kNotYetBuilt); }
 std::int32_t CardEngine::DoInput() { return MapResult(kNotYetBuilt); }
 }  // namespace kova

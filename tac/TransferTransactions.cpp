@@ -3,6 +3,7 @@
 // second-generation reader confirms 2521 to 2524 without the rows; the plain
 // reader confirms in CTransferDlgNew, which asks for the in-account's last
 // three digits again.
+#include "dialogs/TransferDlgNew.h"
 #include "tac/TransferTransactions.h"
 
 #include "engine/CardEngine.h"
@@ -59,7 +60,9 @@ constexpr TransactionPlan kNBTransfer = TransferPlanWith(kNBTransferChecks);
 // its title, labels, rows (row 2 the in-account text whose last three
 // characters are asked for) and empty extra texts, and the re-insert
 // procedure its reader name and PC/SC context.
-std::unique_ptr<ReinsertDialog> MakeTransferDlgNew(CardEngine&) { return nullptr; }
+std::unique_ptr<ReinsertDialog> MakeTransferDlgNew(CardEngine& engine) {
+    return std::make_unique<CTransferDlgNew>(engine.Card());
+}
 
 const TransactionPlan& TransferPlan() { return kTransfer; }
 const TransactionPlan& NBTransferPlan() { return kNBTransfer; }

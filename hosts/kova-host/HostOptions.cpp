@@ -41,6 +41,10 @@ std::optional<HostOptions> ParseHostOptions(const std::vector<std::string>& args
                 return std::nullopt;
             }
             options.dialogSecondsPerTick = f;
+        } else if (a == "--dialog-user" || a == "--dialog-log") {
+            const auto v = value(a);
+            if (!v) return std::nullopt;
+            (a == "--dialog-user" ? options.dialogUser : options.dialogLog) = *v;
         } else if (IsCardLayerOption(a)) {
             const auto v = value(a);
             if (!v) return std::nullopt;
@@ -82,6 +86,9 @@ std::string HostUsage() {
         << DefaultCardLayer()
         << ")\n"
            "  --dialog-seconds-per-tick F  real seconds for one dialog timer period (default 1.0)\n"
+           "  --dialog-user FILE           a scripted user of the dialogs: lines 'wait SECONDS',\n"
+           "                               'key KEY' (Enter, Esc, Space, a character), 'run COMMAND'\n"
+           "  --dialog-log FILE            the dialogs print to FILE, not to standard output\n"
            "  --help                       this text\n\n"
            "card layers:\n";
     for (const CardLayerKind& kind : CardLayerKinds()) {

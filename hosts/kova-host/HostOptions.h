@@ -15,6 +15,8 @@ struct HostOptions {
     std::string cardLayer;  // empty: the default
     CardLayerSettings cardLayerSettings;
     double dialogSecondsPerTick = 1.0;
+    std::string dialogUser;  // a file of dialog user steps (platform/linux/DialogUser.h); empty: none
+    std::string dialogLog;   // where the dialogs print; empty: standard output
     std::string script;
     std::vector<std::string> scriptArguments;
 };

@@ -2,7 +2,9 @@
 // card engine, on Linux.
 #include <unistd.h>
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,7 +49,26 @@ int Main(int argc, char** argv) {
         std::cerr << "kova-host: " << error << "\n";
         return 2;
     }
-    static kova::TerminalDialogLayer dialogs(std::cout, STDIN_FILENO, options->dialogSecondsPerTick);
+    static std::ofstream dialogLog;
+    if (!options->dialogLog.empty()) {
+        dialogLog.open(options->dialogLog);
+        if (!dialogLog) {
+            std::cerr << "kova-host: cannot write " << options->dialogLog << "\n";
+            return 2;
+        }
+    }
+    static kova::TerminalDialogLayer dialogs(options->dialogLog.empty() ? std::cout : dialogLog, STDIN_FILENO,
+                                             options->dialogSecondsPerTick);
+    if (!options->dialogUser.empty()) {
+        std::ifstream file(options->dialogUser);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const auto steps = file ? kova::ParseDialogUserSteps(text, error) : std::nullopt;
+        if (!steps) {
+            std::cerr << "kova-host: " << options->dialogUser << ": " << (file ? error : "cannot be read") << "\n";
+            return 2;
+        }
+        dialogs.SetUser(*steps);
+    }
     // On the in-memory reader a person at the terminal pulls and inserts the
     // card with keys while a dialog waits for it.
     if (auto* memory = dynamic_cast<kova::InMemoryCardLayer*>(card.get()))

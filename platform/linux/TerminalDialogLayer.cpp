@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -232,6 +233,48 @@ std::int32_t TerminalDialogLayer::RunModal(DialogLogic& dialog) {
         for (const TerminalKey& k : keys_) out_ << ' ' << KeyName(k.key) << '=' << k.what;
         out_ << '\n' << std::flush;
     }
+    // A key typed at the dialog: a click on its command, unless that control
+    // is disabled or hidden; a key the dialog does not take may be an extra key.
+    const auto type = [&](char c) {
+        const auto key = std::find_if(keys.begin(), keys.end(), [c](const DialogKey& k) { return k.key == c; });
+        if (key == keys.end()) {
+            RunExtraKey(c);
+            return;
+        }
+        if (const char* refusal = surface.Refusal(key->commandId)) {
+            out_ << "  key " << KeyName(c) << ": [" << key->commandId << "] is " << refusal << '\n' << std::flush;
+            return;
+        }
+        dialog.OnCommand(key->commandId, surface);
+    };
+    // The timers due before `until`, in real time, while the dialog is open.
+    const auto runUntil = [&](Clock::time_point until) {
+        for (auto next = surface.NextTimer(); !surface.ended_ && next && next->second <= until;
+             next = surface.NextTimer()) {
+            std::this_thread::sleep_until(next->second);
+            dialog.OnTimer(next->first, surface);
+            surface.Fired(next->first, next->second);
+        }
+        if (!surface.ended_) std::this_thread::sleep_until(until);
+    };
+    while (!surface.ended_ && !user_.empty()) {
+        const DialogUserStep step = user_.front();
+        user_.pop_front();
+        out_ << "  user: " << DescribeDialogUserStep(step) << '\n' << std::flush;
+        switch (step.kind) {
+            case DialogUserStep::Kind::Wait:
+                runUntil(Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(step.seconds)));
+                break;
+            case DialogUserStep::Kind::Key:
+                type(step.key);
+                break;
+            case DialogUserStep::Kind::Run:
+                if (const int rc = std::system(step.command.c_str()); rc != 0)
+                    out_ << "  user: the command ended with " << rc << '\n' << std::flush;
+                break;
+        }
+    }
     while (!surface.ended_) {
         const auto next = surface.NextTimer();
         if (!next && !terminal.Active()) {
@@ -244,16 +287,7 @@ std::int32_t TerminalDialogLayer::RunModal(DialogLogic& dialog) {
             WaitForKeys(inputFd_, terminal.Active(), next ? std::optional(next->second) : std::nullopt);
         for (char c : typed) {
             if (surface.ended_) break;
-            const auto key = std::find_if(keys.begin(), keys.end(), [c](const DialogKey& k) { return k.key == c; });
-            if (key == keys.end()) {
-                RunExtraKey(c);
-                continue;
-            }
-            if (const char* refusal = surface.Refusal(key->commandId)) {
-                out_ << "  key " << KeyName(c) << ": [" << key->commandId << "] is " << refusal << '\n' << std::flush;
-                continue;
-            }
-            dialog.OnCommand(key->commandId, surface);
+            type(c);
         }
         if (!typed.empty()) continue;
         if (next && Clock::now() >= next->second) {

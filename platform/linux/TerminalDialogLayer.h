@@ -12,15 +12,20 @@
 // the dialog while it is open, such as pulling the card out of a simulated
 // reader; the dialog names them when it opens at a terminal. A message box
 // without owner waits at a terminal for Enter (or Escape), the extra keys
-// working meanwhile.
+// working meanwhile. A scripted user (SetUser) takes its steps in order
+// while dialogs are open, each printed as "  user: STEP"; a key it types
+// counts as typed at a terminal. Once its steps are taken, an open dialog
+// goes on as with no terminal.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "layers/DialogLayer.h"
+#include "platform/linux/DialogUser.h"
 
 namespace kova {
 
@@ -40,6 +45,7 @@ public:
     // The dialog's own keys come first: an extra key of the same character
     // is never reached.
     void SetKeys(std::vector<TerminalKey> keys) { keys_ = std::move(keys); }
+    void SetUser(std::vector<DialogUserStep> steps) { user_.assign(steps.begin(), steps.end()); }
 
     std::int32_t RunModal(DialogLogic& dialog) override;
     void MessageBox(const std::string& text, const std::string& caption) override;
@@ -52,6 +58,7 @@ private:
     bool RunExtraKey(char c);
 
     std::vector<TerminalKey> keys_;
+    std::deque<DialogUserStep> user_;
 };
 
 }  // namespace kova

@@ -19,6 +19,7 @@
 #include "layers/HexText.h"
 #include "pcsc/Transmit.h"
 #include "platform/memory/ScriptedDialogLayer.h"
+#include "dialogs/TransferDlgNew.h"
 #include "tac/TransferTransactions.h"
 #include "tests/integration/TacOnReader.h"
 #include "tests/unit/SessionCipher.h"
@@ -218,21 +219,39 @@ TEST_P(TacOnReader, TransfersRefuseALongPinOnAPlainReaderAndUnknownReaderTypesBe
 // inputs and token passed: 80100022, no dialog, no eject, neither the PIN
 // nor the TAC command sent. CTransferDlg, without the three-digit entry,
 // never stands in.
-TEST_P(TacOnReader, TransfersOnAPlainReaderAnswerNotBuiltUntilTheirConfirmationIs) {
-    TransferInputs(*engine, "2520");
-    const auto outputs = Outputs();
+// The whole plain-reader transfer: the keypad confirmation shows the rows,
+// the user pulls the card out and puts it back, types the in-account's last
+// three digits 5, 7, 9 and presses OK; the procedure verifies the PIN,
+// re-reads the card and sends the TAC command. Typing the wrong digits gets
+// the dialog's message and no OK.
+TEST_P(TacOnReader, TransfersOnAPlainReaderThroughTheKeypadConfirmation) {
+    int sequence = 42;
     for (const Transfer* t : kBoth) {
         SCOPED_TRACE(t->name);
+        TransferInputs(*engine, "2520");
+        const ScardContext watched = process.SCardContext;
+        auto digit = [](int d) { return UserStep::Press(CTransferDlgNew::kFirstDigitControl + d); };
+        dialogs.PlanNext({UserStep::Seconds(), UserStep::Act([this] { bench->Pull(); }), UserStep::Seconds(),
+                          UserStep::Act([this] { bench->Insert(); }), UserStep::Seconds(), digit(5), digit(7),
+                          digit(9), UserStep::Press(kCommandOk)});
         const std::size_t before = bench->Commands().size();
-        EXPECT_EQ(((*engine).*(t->member))(A("1234")), static_cast<std::int32_t>(0x80100022u));
-        EXPECT_EQ(ErrorInfo(), "This smart card does not support the requested feature. (80100022)");
+        ASSERT_EQ(((*engine).*(t->member))(A("1234")), 0) << ErrorInfo();
+        bench->Layer().ReleaseContext(watched);  // the dialog's; the procedure took a new one
+
+        const auto& run = dialogs.Runs().back();
+        EXPECT_EQ(run.dialogClass, DialogClass::CTransferDlgNew);
+        EXPECT_EQ(run.result, kCommandOk);
+        const std::string data = TransferData("2520");
         const auto sent = CommandsAfter(before);
-        ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(sent.back(), kReadCardNumber);
-        EXPECT_TRUE(dialogs.Runs().empty());
-        EXPECT_EQ(Outputs(), outputs);
-        // Still connected: the card answers on the same handle.
-        EXPECT_EQ(engine->ReadBasicData(), 0);
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(), IsTacCommand), 1);
+        EXPECT_EQ(sent.back(), TransferCommand(data));
+        EXPECT_NE(std::find(sent.begin(), sent.end(), kVerify1234), sent.end());
+        EXPECT_EQ(engine->IccSeqNo.Utf8(), Sequence(sequence));
+        EXPECT_EQ(engine->TAC.Utf8(), CardTac(Sequence(sequence), data));
+        ++sequence;
+        EXPECT_EQ(Decipher(kSession, engine->EncOutAccountNo.Utf8()), kAccount);
+        EXPECT_EQ(Decipher(kSession, engine->SessionTAC.Utf8()), kSession);
     }
 }
 

@@ -223,6 +223,13 @@ TEST(MapResult, DialogResultsFollowTheirClassRules) {
         {DialogClass::CTwoReaderShowN, 5037, 5037, "User confirm time out (2nd gen reader input pin). (5037)"},
         {DialogClass::CTwoReaderShowN, 0x69F0, 5036, "User Cancel to do Txn Tac. (5036)"},
         {DialogClass::CTransferDlg, 2, 2, "Other Error! (2)"},
+        {DialogClass::CDoApplyTACDlg151, 2, 5036, "User Cancel to do Txn Tac. (5036)"},
+        {DialogClass::CDoApplyTACDlg152, 2, 5036, "User Cancel to do Txn Tac. (5036)"},
+        {DialogClass::CDoApplyTACDlg251, 2, 5036, "User Cancel to do Txn Tac. (5036)"},
+        {DialogClass::CDoApplyTACDlg252, 2, 5036, "User Cancel to do Txn Tac. (5036)"},
+        {DialogClass::CDoApplyTACDlg251, 1, 1, "Other Error! (1)"},
+        {DialogClass::CDoApplyTACDlg152, 5037, 5037, "User confirm time out (2nd gen reader input pin). (5037)"},
+        {DialogClass::CDoApplyTACDlg, 2, 2, "Other Error! (2)"},
     };
     for (const auto& c : cases) {
         test::TestEngine t;

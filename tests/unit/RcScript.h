@@ -32,6 +32,8 @@ inline std::map<int, RcDialog> ParseDialogs(const std::string& path) {
     const std::regex header(R"re(^(\d+)\s+DIALOGEX\s+(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*$)re");
     const std::regex style(R"re(^STYLE\s+(.*)$)re");
     const std::regex font(R"re(^FONT\s+(\d+)\s*,\s*"([^"]*)".*$)re");
+    // EDITTEXT id, x, y, w, h[, style]: a field without a text of its own.
+    const std::regex edit(R"re(^\s*(EDITTEXT)\s+(-?\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*(,.*)?$)re");
     const std::regex control(
         R"re(^\s*(\w+)\s+"([^"]*)"\s*,\s*(-?\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*(,.*)?$)re");
     RcDialog* current = nullptr;
@@ -52,6 +54,9 @@ inline std::map<int, RcDialog> ParseDialogs(const std::string& path) {
         } else if (current && std::regex_match(line, m, control)) {
             current->controls.push_back({m[1], m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
                                          std::stoi(m[6]), std::stoi(m[7]), m[8]});
+        } else if (current && std::regex_match(line, m, edit)) {
+            current->controls.push_back({m[1], "", std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]),
+                                         std::stoi(m[5]), std::stoi(m[6]), m[7]});
         } else if (line.rfind("END", 0) == 0) {
             current = nullptr;
         }

@@ -15,6 +15,8 @@ const char* KindInScript(ControlKind kind) {
         case ControlKind::DefaultButton: return "DEFPUSHBUTTON";
         case ControlKind::Button: return "PUSHBUTTON";
         case ControlKind::Static: return "LTEXT";
+        case ControlKind::OwnerDrawButton: return "PUSHBUTTON";
+        case ControlKind::Edit: return "EDITTEXT";
     }
     return "?";
 }

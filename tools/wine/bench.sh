@@ -11,10 +11,11 @@
 #   bench.sh script [--card-bench] FILE.js [ARGS]
 #                                   run a JScript test; it must print "N passed, 0 failed" and exit 0
 #   bench.sh client                 run the C++ test client
-#   bench.sh dialogs [PROGRAM]      a Win32 dialog view's test program (default: the reader dialogs, driven from inside)
-#   bench.sh pictures DIR [PROGRAM PICTURES DIALOGS END]
+#   bench.sh dialogs [PROGRAM [ARGS]]
+#                                   a Win32 dialog view's test program (default: the reader dialogs, driven from inside)
+#   bench.sh pictures DIR [PROGRAM PICTURES DIALOGS END [COLOURS]]
 #                                   a picture of each dialog (default: the reader dialogs, DIR/103-type2.png ...),
-#                                   red and blue in each
+#                                   red and blue in each (or the colours COLOURS, RRGGBB ...)
 #   bench.sh reinsert               the re-insert procedure behind the PC/SC bench, the card pulled and put back
 #   bench.sh session FILE.js        the module takes over a "FileMap" block published by another program
 #   bench.sh reader FILE.js [PICTURES]
@@ -22,6 +23,8 @@
 #                                   (see cmd_reader), behind the PC/SC bench
 #   bench.sh compare [--card-bench] [--no-summary] HOST FILE.js [HOST OPTIONS...]
 #                                   the same page script under kova-host and under cscript: same lines
+#   bench.sh pay FILE.js [PICTURES [HOST]]
+#                                   a payment page script through the re-insert confirmation, the bench its user
 #   bench.sh stop                   end the session's Wine processes, wineserver and display
 #
 # --card-bench: behind the PC/SC bench's pcscd (tools/bench, its bench.env in
@@ -44,6 +47,7 @@ cmd_build() {
     cp "$KOVA_WINE_BRIDGE" "$BIN/" || fail "cannot copy the bridge"
     for f in KOVA_RUV.DLL kova_com_client.exe kova_wine_dialog_tests.exe kova_render_reader_dialogs.exe \
         kova_wine_reinsert_tests.exe kova_render_reinsert_dialog.exe kova_wine_reinsert_pcsc.exe \
+        kova_wine_keypad_tests.exe kova_render_transfer_keypad.exe kova_render_input_keypad.exe \
         kova_session_publisher.exe winscard.dll kova_pcsc_bridge.dll.so; do
         [[ -f "$BIN/$f" ]] || fail "the build made no $BIN/$f"
     done
@@ -308,9 +312,10 @@ cmd_compare() {
 # inside (the view's opened hook) and ends with its summary line.
 cmd_dialogs() {
     local program="${1:-kova_wine_dialog_tests}"
+    shift $(($# > 0))
     local exe="$BIN/$program.exe" log="$KOVA_WINE_DIR/$program.log" rc
     [[ -f "$exe" ]] || fail "no $exe"
-    (cd "$BIN" && kova_wine "$exe" 2>"$KOVA_WINE_DIR/$program.stderr") | tr -d '\r' | tee "$log"
+    (cd "$BIN" && kova_wine "$exe" "$@" 2>"$KOVA_WINE_DIR/$program.stderr") | tr -d '\r' | tee "$log"
     rc=${PIPESTATUS[0]}
     check_summary "$(tail -n1 "$log")" "$rc"
 }
@@ -330,10 +335,12 @@ pixels_of() {
 # colours of the reader's name and of the key words), and each ended with
 # 90 00; whether the Chinese reads well is for the person. Another picture
 # program (PROGRAM) comes with how many pictures it takes (PICTURES), how
-# many dialogs it shows (DIALOGS) and the result each of them ends with (END).
+# many dialogs it shows (DIALOGS), the result each of them ends with (END)
+# and, for a dialog without red or blue, the colours each picture must show
+# (COLOURS, RRGGBB ..., at least 50 pixels each).
 cmd_pictures() {
     local out="${1:?bench.sh pictures DIR}" exe="$BIN/${2:-kova_render_reader_dialogs}.exe"
-    local pictures="${3:-6}" dialogs="${4:-6}" end="${5:-36864}"
+    local pictures="${3:-6}" dialogs="${4:-6}" end="${5:-36864}" colours="${6:-FF0000 0000FF}" colour seen
     [[ -f "$exe" ]] || fail "no $exe"
     mkdir -p "$out"
     rm -f "$out"/*.done "$out"/*.png
@@ -348,8 +355,15 @@ cmd_pictures() {
                 red=$(pixels_of "$out/$name.png" FF0000)
                 blue=$(pixels_of "$out/$name.png" 0000FF)
                 echo "$out/$name.png (${w}x${h}, $red red and $blue blue pixels)"
-                # Blue may be two digits alone (the seconds of a re-insert dialog).
-                [[ "$red" -ge 50 && "$blue" -ge 20 ]] && shown=$((shown + 1))
+                if [[ -n "${6:-}" ]]; then
+                    seen=1
+                    for colour in $colours; do [[ $(pixels_of "$out/$name.png" "$colour") -ge 50 ]] || seen=0; done
+                else
+                    # Blue may be two digits alone (the seconds of a re-insert dialog).
+                    seen=0
+                    [[ "$red" -ge 50 && "$blue" -ge 20 ]] && seen=1
+                fi
+                [[ "$seen" == 1 ]] && shown=$((shown + 1))
                 ;;
             ENDED)
                 [[ "$x" == "$end" ]] && ended=$((ended + 1))
@@ -358,7 +372,7 @@ cmd_pictures() {
     done < <(cd "$BIN" && kova_wine "$exe" "$(winpath "$out")" 2>"$KOVA_WINE_DIR/pictures.stderr")
     rm -f "$out"/*.done
     [[ "$shown" -eq "$pictures" && "$ended" -eq "$dialogs" ]] ||
-        fail "$shown of $pictures pictures in red and blue, $ended of $dialogs dialogs ended with $end"
+        fail "$shown of $pictures pictures in $colours, $ended of $dialogs dialogs ended with $end"
     echo "$pictures pictures in $out"
 }
 
@@ -475,6 +489,118 @@ cmd_reinsert() {
     echo "the card got the TAC command last"
 }
 
+# A payment page script on the plain reader under cscript, with the bench as
+# the user of the re-insert confirmation (904) the module shows: the
+# script's "// dialog-user: ACTIONS" lines, one per confirmation in the
+# order they open, say what the user does there: pull and insert (the card,
+# through the emulator's control channel; a pull waits two of the dialog's
+# ticks so that one of them sees the reader empty), other (the bench's other
+# card put in), ok (a click on OK, again
+# until the dialog ends: the button takes clicks only once it saw the card
+# back) and cancel (Escape). With PICTURES, the first confirmation is
+# pictured as PICTURES/NAME.png once it has drawn itself. With HOST
+# (kova-host), the script runs there too and must print the same lines.
+cmd_pay() {
+    local js="$1" pictures="${2:-}" host="${3:-}" name actions action id seen=" " n=0
+    name="$(basename "$js" .js)"
+    use_card_bench
+    trap reset_plain_card EXIT
+    steer() { "$KOVA_BENCH_CTL" "$KOVA_BENCH_PLAIN_CONTROL" "$1" >/dev/null || fail "the emulator refused: $1"; }
+    local out="$KOVA_WINE_DIR/$name.out" rc
+    cscript_run "$js" >"$out" &
+    local runner=$!
+    while IFS= read -r actions; do
+        n=$((n + 1))
+        id="$(wait_new_window "$runner" "$seen")" || { cat "$out"; fail "confirmation $n ($actions) never opened"; }
+        seen+="$id "
+        sleep 0.5  # the dialog draws itself
+        if [[ -n "$pictures" && "$n" == 1 ]]; then
+            mkdir -p "$pictures"
+            /usr/bin/import -window "$id" "$pictures/$name.png" 2>/dev/null && echo "pictured $pictures/$name.png"
+        fi
+        for action in $actions; do
+            case $action in
+                pull) steer pull && sleep 2 ;;
+                insert) steer insert ;;
+                other) steer "swap $KOVA_BENCH_CARDS/other.card" ;;
+                ok) press_ok "$id" || { cat "$out"; fail "confirmation $n never took OK"; } ;;
+                cancel) xdotool windowfocus --sync "$id" key Escape ;;
+                *) fail "unknown dialog-user action $action" ;;
+            esac
+        done
+    done < <(sed -n 's|^// dialog-user: ||p' "$js" | tr -d '\r')
+    wait "$runner"
+    rc=$?
+    cat "$out"
+    check_summary "$(cat "$out")" "$rc"
+    echo "$n confirmations answered"
+    [[ -z "$host" ]] || pay_on_host "$host" "$js" "$out" "$rc"
+}
+
+# pay_on_host HOST FILE.js CSCRIPT-OUTPUT CSCRIPT-RC: the same script under
+# kova-host, behind the same pcscd with the card as the bench made it, its
+# dialog user the same steps (kova-host --dialog-user): the same lines and
+# exit code as under cscript. Its dialogs print to NAME.host-dialogs.log.
+pay_on_host() {
+    local host="$1" js="$2" wanted="$3" wantedRc="$4" name steps log got rc action opened
+    name="$(basename "$js" .js)"
+    steps="$KOVA_WINE_DIR/$name.host-steps" log="$KOVA_WINE_DIR/$name.host-dialogs.log"
+    local ctl="'$KOVA_BENCH_CTL' '$KOVA_BENCH_PLAIN_CONTROL'"
+    for action in $(sed -n 's|^// dialog-user: ||p' "$js" | tr -d '\r'); do
+        case $action in
+            pull) printf 'run %s pull >/dev/null\nwait 2\n' "$ctl" ;;
+            insert) printf 'run %s insert >/dev/null\nwait 2\n' "$ctl" ;;
+            other) printf 'run %s swap %s >/dev/null\nwait 2\n' "$ctl" "'$KOVA_BENCH_CARDS/other.card'" ;;
+            ok) echo "key Enter" ;;
+            cancel) echo "key Esc" ;;
+        esac
+    done >"$steps"
+    reset_plain_card
+    got="$(cd "$(dirname "$js")" && "$host" --dialog-user "$steps" --dialog-log "$log" "$js")"
+    rc=$?
+    if [[ "$got" != "$(tr -d '\r' <"$wanted")" ]]; then
+        diff -u --label "wine cscript" --label kova-host <(tr -d '\r' <"$wanted") <(printf '%s\n' "$got")
+        fail "the two hosts differ (kova-host's dialogs: $log)"
+    fi
+    [[ "$rc" == "$wantedRc" ]] || fail "exit codes differ: kova-host $rc, cscript $wantedRc"
+    opened="$(grep -c '^dialog CTransferDlg (904) opens$' "$log")"
+    echo "kova-host agrees ($(wc -l <<<"$got") lines, exit code $rc; $opened confirmations in $log)"
+}
+
+# wait_new_window PID SEEN: the id of a visible window, not the prefix's
+# desktop nor one of SEEN, that opens while PID runs (within 30 s).
+wait_new_window() {
+    local runner="$1" seen="$2" id
+    for _ in $(seq 300); do
+        for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+            [[ "$seen" == *" $id "* ]] && continue
+            [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == *" - Wine desktop" ]] && continue
+            echo "$id"
+            return 0
+        done
+        kill -0 "$runner" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# press_ok WINDOW: clicks the confirmation's OK button (template 904: 37, 69,
+# 39 x 17 of its 174 x 131 dialog units) until the window is gone (within
+# 15 s).
+press_ok() {
+    local id="$1" geometry w h x y
+    geometry="$(xdotool getwindowgeometry --shell "$id")" || return 1
+    w="$(sed -n 's/^WIDTH=//p' <<<"$geometry")" h="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
+    x=$((w * 565 / 1740)) y=$((h * 775 / 1310))
+    for _ in $(seq 50); do
+        xdotool mousemove --window "$id" "$x" "$y" click 1 2>/dev/null || return 0
+        sleep 0.3
+        xdotool getwindowname "$id" >/dev/null 2>&1 || return 0
+        [[ -n "$(xdotool search --onlyvisible --name . 2>/dev/null | grep -x "$id")" ]] || return 0
+    done
+    return 1
+}
+
 cmd_stop() {
     stop_session_server
     stop_shared_display
@@ -484,7 +610,7 @@ step="${1:-}"
 shift || true
 case "$step" in
     build | prefix | stop) "cmd_$step" "$@" ;;
-    register | unregister | script | client | dialogs | pictures | session | reader | compare | reinsert)
+    register | unregister | script | client | dialogs | pictures | session | reader | compare | reinsert | pay)
         need_display
         "cmd_$step" "$@"
         ;;

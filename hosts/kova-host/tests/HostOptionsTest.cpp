@@ -8,12 +8,15 @@ namespace {
 TEST(HostOptions, OptionsComeBeforeTheScriptAndTheRestIsTheScripts) {
     std::string error;
     const auto o = ParseHostOptions({"--card-layer", "memory", "--reader", "A", "--reader", "B",
-                                     "--dialog-seconds-per-tick", "0.5", "page.js", "--reader", "x"},
+                                     "--dialog-seconds-per-tick", "0.5", "--dialog-user", "steps.txt",
+                                     "--dialog-log", "dialogs.log", "page.js", "--reader", "x"},
                                     error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->cardLayer, "memory");
     EXPECT_EQ(o->cardLayerSettings, (CardLayerSettings{{"--reader", "A"}, {"--reader", "B"}}));
     EXPECT_EQ(o->dialogSecondsPerTick, 0.5);
+    EXPECT_EQ(o->dialogUser, "steps.txt");
+    EXPECT_EQ(o->dialogLog, "dialogs.log");
     EXPECT_EQ(o->script, "page.js");
     EXPECT_EQ(o->scriptArguments, (std::vector<std::string>{"--reader", "x"}));
 }
@@ -24,6 +27,8 @@ TEST(HostOptions, Defaults) {
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->cardLayer, DefaultCardLayer());
     EXPECT_EQ(o->dialogSecondsPerTick, 1.0);
+    EXPECT_EQ(o->dialogUser, "");
+    EXPECT_EQ(o->dialogLog, "");
     EXPECT_TRUE(o->scriptArguments.empty());
 }
 
@@ -34,6 +39,8 @@ TEST(HostOptions, Mistakes) {
         {{"--reader"}, "--reader needs a value"},
         {{"--dialog-seconds-per-tick", "-1", "p.js"}, "--dialog-seconds-per-tick needs a number of seconds, 0 or more"},
         {{"--dialog-seconds-per-tick", "fast", "p.js"}, "--dialog-seconds-per-tick needs a number of seconds, 0 or more"},
+        {{"--dialog-user"}, "--dialog-user needs a value"},
+        {{"--dialog-log"}, "--dialog-log needs a value"},
         {{"--frobnicate", "p.js"}, "unknown option --frobnicate"},
     };
     for (const auto& [args, want] : cases) {

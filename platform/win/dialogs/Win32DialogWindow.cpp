@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dialogs/KeyBitmaps.h"
 #include "layers/AnsiCodec.h"
 
 namespace kova::win {
@@ -27,6 +28,7 @@ DialogWindow::DialogWindow(DialogLogic& logic, HINSTANCE module, std::function<v
     : logic_(logic), module_(module), opened_(std::move(opened)) {}
 
 DialogWindow::~DialogWindow() {
+    buttons_.clear();  // before their bitmaps go
     for (auto& [colour, brush] : brushes_) DeleteObject(brush);
     for (auto& [id, bitmap] : bitmaps_) {
         if (bitmap) DeleteObject(bitmap);
@@ -88,22 +90,14 @@ HBRUSH DialogWindow::BrushOf(COLORREF colour) {
 
 bool DialogWindow::DrawButton(const DRAWITEMSTRUCT& item) {
     if (item.CtlType != ODT_BUTTON) return false;
-    const RECT& r = item.rcItem;
-    const auto shown = buttonBitmaps_.find(static_cast<int>(item.CtlID));
-    HBITMAP bitmap = shown == buttonBitmaps_.end() ? nullptr : bitmaps_[shown->second];
-    BITMAP info{};
-    HDC source = bitmap ? CreateCompatibleDC(item.hDC) : nullptr;
-    bool drawn = false;
-    if (source && GetObjectW(bitmap, sizeof info, &info)) {
-        HGDIOBJ old = SelectObject(source, bitmap);
-        SetStretchBltMode(item.hDC, COLORONCOLOR);
-        drawn = StretchBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, source, 0, 0,
-                           info.bmWidth, info.bmHeight, SRCCOPY) != FALSE;
-        SelectObject(source, old);
+    // The notification reflected back to the key; an owner-drawn button
+    // without bitmaps shows a plain face.
+    const auto button = buttons_.find(static_cast<int>(item.CtlID));
+    if (button != buttons_.end()) {
+        button->second->Draw(item);
+    } else {
+        FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
     }
-    if (source) DeleteDC(source);
-    // No bitmap (none set, or missing from the module): a plain face.
-    if (!drawn) FillRect(item.hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
     return true;
 }
 
@@ -127,13 +121,29 @@ void DialogWindow::SetFocus(int controlId) {
     if (HWND item = GetDlgItem(hwnd_, controlId)) SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item), TRUE);
 }
 
+// A key image brings its selected and hot looks (dialogs/KeyBitmaps.h); any
+// other bitmap is shown in every state.
 void DialogWindow::SetButtonBitmap(int controlId, int bitmapId) {
-    if (!bitmaps_.count(bitmapId)) {
-        bitmaps_[bitmapId] = static_cast<HBITMAP>(
-            LoadImageW(module_, MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    HWND item = GetDlgItem(hwnd_, controlId);
+    if (!item) return;
+    std::unique_ptr<CAtlBitmapButton>& button = buttons_[controlId];
+    if (!button) {
+        button = std::make_unique<CAtlBitmapButton>();
+        button->Attach(item);
     }
-    buttonBitmaps_[controlId] = bitmapId;
-    if (HWND item = GetDlgItem(hwnd_, controlId)) InvalidateRect(item, nullptr, FALSE);
+    const ButtonBitmaps ids = ButtonBitmapsOf(bitmapId);
+    button->SetBitmaps(BitmapOf(ids.normal), BitmapOf(ids.selected), BitmapOf(ids.hot));
+}
+
+HBITMAP DialogWindow::BitmapOf(int bitmapId) {
+    if (bitmapId == kNoBitmap) return nullptr;
+    auto it = bitmaps_.find(bitmapId);
+    if (it == bitmaps_.end()) {
+        it = bitmaps_.emplace(bitmapId, static_cast<HBITMAP>(LoadImageW(module_, MAKEINTRESOURCEW(bitmapId),
+                                                                          IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)))
+                 .first;
+    }
+    return it->second;
 }
 
 void DialogWindow::StartTimer(int timerId, std::uint32_t periodMs) {

@@ -12,10 +12,12 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "layers/DialogLayer.h"
+#include "platform/win/dialogs/Win32BitmapButton.h"
 
 namespace kova::win {
 
@@ -58,6 +60,7 @@ private:
     INT_PTR StaticColour(HDC dc, HWND control);
     HBRUSH BrushOf(COLORREF colour);
     bool DrawButton(const DRAWITEMSTRUCT& item);
+    HBITMAP BitmapOf(int bitmapId);
 
     DialogLogic& logic_;
     HINSTANCE module_;
@@ -66,8 +69,8 @@ private:
     std::optional<std::int32_t> end_;
     bool closed_ = false;
     std::exception_ptr failure_;
-    std::map<int, int> buttonBitmaps_;    // control id -> bitmap resource id
-    std::map<int, HBITMAP> bitmaps_;      // bitmap resource id -> loaded bitmap (null: missing)
+    std::map<int, std::unique_ptr<CAtlBitmapButton>> buttons_;  // control id -> its bitmap button
+    std::map<int, HBITMAP> bitmaps_;  // bitmap resource id -> loaded bitmap (null: missing)
     std::map<COLORREF, HBRUSH> brushes_;  // static backgrounds
 };
 
