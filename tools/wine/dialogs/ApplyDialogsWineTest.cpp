@@ -21,6 +21,7 @@
 #include "layers/Text.h"
 #include "platform/win/WinAnsiCodec.h"
 #include "platform/win/dialogs/Win32DialogLayer.h"
+#include "tools/wine/dialogs/WineDialogChecks.h"
 #include "tools/wine/dialogs/ApplyDialogSamples.h"
 
 namespace {
@@ -29,58 +30,12 @@ using kova::fisc::ReaderAction;
 using kova::wine::ApplyDialogSample;
 using kova::wine::ApplySampleOf;
 
-int g_passed = 0;
-int g_failed = 0;
-
-void Expect(bool ok, const std::string& what) {
-    (ok ? g_passed : g_failed)++;
-    std::printf("%s - %s\n", ok ? "ok" : "FAIL", what.c_str());
-    std::fflush(stdout);
-}
-
-std::wstring WideOfUtf8(std::string_view utf8) {
-    const std::u16string w = kova::Utf8ToUtf16(utf8);
-    return std::wstring(w.begin(), w.end());
-}
-
-std::wstring WideOfAnsi(const std::string& ansi) {
-    const std::u16string w = kova::Ansi().FromAnsi(ansi);
-    return std::wstring(w.begin(), w.end());
-}
-
-std::wstring ItemText(HWND dialog, int id) {
-    wchar_t buffer[256] = {};
-    GetDlgItemTextW(dialog, id, buffer, 256);
-    return buffer;
-}
-
-std::wstring WindowText(HWND window) {
-    wchar_t buffer[256] = {};
-    GetWindowTextW(window, buffer, 256);
-    return buffer;
-}
+using namespace kova::wine::checks;
 
 std::wstring ClassOf(HWND window) {
     wchar_t cls[32] = {};
     GetClassNameW(window, cls, 32);
     return cls;
-}
-
-std::vector<HWND> Children(HWND dialog) {
-    std::vector<HWND> out;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&out));
-    return out;
-}
-
-void PostKey(HWND dialog, WPARAM key) {
-    PostMessageW(dialog, WM_KEYDOWN, key, 1);
-    PostMessageW(dialog, WM_KEYUP, key, 0xC0000001);
 }
 
 std::string Tag(const ApplyDialogSample& sample) { return sample.name + ": "; }

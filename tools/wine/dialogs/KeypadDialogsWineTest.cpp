@@ -19,6 +19,7 @@
 #include "layers/Text.h"
 #include "platform/win/WinAnsiCodec.h"
 #include "platform/win/dialogs/Win32DialogLayer.h"
+#include "tools/wine/dialogs/WineDialogChecks.h"
 #include "tools/wine/dialogs/KeypadDialogSample.h"
 
 namespace {
@@ -27,31 +28,7 @@ using kova::wine::ClickAll;
 using kova::wine::PlainReader;
 using kova::wine::TickScript;
 
-int g_passed = 0;
-int g_failed = 0;
-
-void Expect(bool ok, const std::string& what) {
-    (ok ? g_passed : g_failed)++;
-    std::printf("%s - %s\n", ok ? "ok" : "FAIL", what.c_str());
-    std::fflush(stdout);
-}
-
-std::wstring WideOfUtf8(std::string_view utf8) {
-    const std::u16string w = kova::Utf8ToUtf16(utf8);
-    return std::wstring(w.begin(), w.end());
-}
-
-std::wstring ItemText(HWND dialog, int id) {
-    wchar_t buffer[256] = {};
-    GetDlgItemTextW(dialog, id, buffer, 256);
-    return buffer;
-}
-
-std::wstring WindowText(HWND window) {
-    wchar_t buffer[256] = {};
-    GetWindowTextW(window, buffer, 256);
-    return buffer;
-}
+using namespace kova::wine::checks;
 
 std::wstring ClassOf(HWND window) {
     wchar_t buffer[32] = {};

@@ -22,6 +22,7 @@
 #include "pcsc/Transmit.h"
 #include "platform/win/WinAnsiCodec.h"
 #include "platform/win/dialogs/Win32DialogLayer.h"
+#include "tools/wine/dialogs/WineDialogChecks.h"
 #include "tac/Reinsert.h"
 #include "tools/wine/dialogs/ReaderDialogSamples.h"
 #include "tools/wine/dialogs/ReinsertDialogSample.h"
@@ -31,41 +32,7 @@ namespace {
 using kova::wine::PlainReader;
 using kova::wine::TickScript;
 
-int g_passed = 0;
-int g_failed = 0;
-
-void Expect(bool ok, const std::string& what) {
-    (ok ? g_passed : g_failed)++;
-    std::printf("%s - %s\n", ok ? "ok" : "FAIL", what.c_str());
-    std::fflush(stdout);
-}
-
-std::wstring WideOfUtf8(std::string_view utf8) {
-    const std::u16string w = kova::Utf8ToUtf16(utf8);
-    return std::wstring(w.begin(), w.end());
-}
-
-std::wstring WideOfAnsi(const std::string& ansi) {
-    const std::u16string w = kova::Ansi().FromAnsi(ansi);
-    return std::wstring(w.begin(), w.end());
-}
-
-std::wstring ItemText(HWND dialog, int id) {
-    wchar_t buffer[256] = {};
-    GetDlgItemTextW(dialog, id, buffer, 256);
-    return buffer;
-}
-
-std::wstring WindowText(HWND window) {
-    wchar_t buffer[256] = {};
-    GetWindowTextW(window, buffer, 256);
-    return buffer;
-}
-
-void PostKey(HWND window, WPARAM key) {
-    PostMessageW(window, WM_KEYDOWN, key, 1);
-    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
-}
+using namespace kova::wine::checks;
 
 bool OkEnabled(HWND dialog) { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; }
 
