@@ -53,4 +53,20 @@ std::string UpperCase(std::string_view text) {
     return upper;
 }
 
+void RequireLength(std::string_view what, std::string_view text, std::size_t length) {
+    if (text.size() != length)
+        throw MalformedInput(std::string(what) + ": " + std::to_string(text.size()) + " characters; " +
+                             std::to_string(length) + " expected");
+}
+
+void RequireDecimalDigits(std::string_view what, std::string_view text, std::size_t length) {
+    RequireLength(what, text, length);
+    if (!IsDecimalDigits(text)) throw MalformedInput(std::string(what) + ": not decimal digits");
+}
+
+void RequireHexDigits(std::string_view what, std::string_view text, std::size_t length) {
+    RequireLength(what, text, length);
+    if (!IsHexDigits(text)) throw MalformedInput(std::string(what) + ": not hex");
+}
+
 }  // namespace kova::bank

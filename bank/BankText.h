@@ -33,4 +33,11 @@ bool IsPrintableAscii(std::string_view text);
 
 std::string UpperCase(std::string_view text);
 
+// MalformedInput unless `text` has `length` characters ("WHAT: N characters;
+// L expected"), and for the two others also unless they are all decimal
+// digits ("WHAT: not decimal digits"), all hex digits ("WHAT: not hex").
+void RequireLength(std::string_view what, std::string_view text, std::size_t length);
+void RequireDecimalDigits(std::string_view what, std::string_view text, std::size_t length);
+void RequireHexDigits(std::string_view what, std::string_view text, std::size_t length);
+
 }  // namespace kova::bank

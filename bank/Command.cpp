@@ -186,7 +186,7 @@ Result CheckTacCommand(const Options& options, const BankSettings&) {
     Bytes text(textValue.begin(), textValue.end());
     if (textFrom == "text-hex") {
         auto bytes = ParseHex(textValue);
-        if (!bytes) throw MalformedInput("--text-hex: not hex, or an odd number of digits");
+        if (!bytes) throw MalformedInput("--text-hex: not hex, or an odd number of hex digits");
         text = std::move(*bytes);
     }
     const fisc::CardKey key = keyFrom == "card-key" ? CardKeyOf(keyValue) : CardKeyFromDescription(keyValue);

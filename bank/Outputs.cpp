@@ -11,17 +11,11 @@ std::string FilledText(std::string_view text) {
     return filled;
 }
 
-void RequireLength(std::string_view what, std::string_view text, std::size_t length) {
-    if (text.size() != length)
-        throw MalformedInput(std::string(what) + ": " + std::to_string(text.size()) + " characters; " +
-                             std::to_string(length) + " expected");
-}
-
 Opened OpenOutput(std::string_view sessionKey, std::string_view what, std::string_view hex,
                   std::string_view expected) {
     const std::string filled = FilledText(expected);
-    const auto bytes = ParseHex(hex);
     if (!IsHexDigits(hex)) throw MalformedInput(std::string(what) + ": not hex");
+    const auto bytes = ParseHex(hex);
     if (!bytes || hex.size() != 2 * filled.size())
         throw MalformedInput(std::string(what) + ": " + std::to_string(hex.size()) + " hex digits; " +
                              std::to_string(2 * filled.size()) + " expected for " +
@@ -34,8 +28,7 @@ Opened OpenOutput(std::string_view sessionKey, std::string_view what, std::strin
 }
 
 std::string LoginText(std::string_view cardNo, const AccountSlots& accounts, std::string_view sessionKey) {
-    RequireLength("CardNo", cardNo, kCardNoLength);
-    if (!IsHexDigits(cardNo)) throw MalformedInput("CardNo: not hex");
+    RequireHexDigits("CardNo", cardNo, kCardNoLength);
     std::string text = UpperCase(cardNo);
     for (std::size_t i = 0; i < accounts.size(); ++i) {
         RequireLength("AccountNo" + std::to_string(i), accounts[i], kAccountLength);

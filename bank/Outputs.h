@@ -37,7 +37,4 @@ Opened OpenOutput(std::string_view sessionKey, std::string_view what, std::strin
 // MalformedInput for a card number or slot of another form.
 std::string LoginText(std::string_view cardNo, const AccountSlots& accounts, std::string_view sessionKey);
 
-// MalformedInput unless `text` has `length` characters; `what` names it.
-void RequireLength(std::string_view what, std::string_view text, std::size_t length);
-
 }  // namespace kova::bank

@@ -8,11 +8,8 @@ namespace kova::bank {
 
 TacVerdict CheckTac(const fisc::CardKey& cardKey, std::span<const std::uint8_t> text, std::string_view iccSeqNo,
                     std::string_view tac) {
-    if (iccSeqNo.size() != kIccSeqNoLength || !IsDecimalDigits(iccSeqNo))
-        throw MalformedInput("IccSeqNo: " + std::to_string(iccSeqNo.size()) +
-                             " characters; 8 decimal digits expected");
-    if (tac.size() != kTacHexLength || !IsHexDigits(tac))
-        throw MalformedInput("TAC: " + std::to_string(tac.size()) + " characters; 16 hex digits expected");
+    RequireDecimalDigits("IccSeqNo", iccSeqNo, kIccSeqNoLength);
+    RequireHexDigits("TAC", tac, kTacHexLength);
     if (text.empty() || text.size() > kLongestText)
         throw MalformedInput("the transaction text has " + std::to_string(text.size()) +
                              " bytes; 1 to 255 expected");
@@ -24,10 +21,9 @@ TacVerdict CheckTac(const fisc::CardKey& cardKey, std::span<const std::uint8_t> 
 }
 
 fisc::CardKey CardKeyOf(std::string_view hex) {
-    const auto bytes = ParseHex(hex);
     fisc::CardKey key{};
-    if (!bytes || bytes->size() != key.size())
-        throw MalformedInput("card key: " + std::to_string(hex.size()) + " characters; 32 hex digits expected");
+    RequireHexDigits("card key", hex, 2 * key.size());
+    const auto bytes = ParseHex(hex);
     std::copy(bytes->begin(), bytes->end(), key.begin());
     return key;
 }

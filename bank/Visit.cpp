@@ -50,8 +50,7 @@ std::string NonoOf(const KeyIndices& indices) {
 }
 
 KeyIndices IndicesOf(std::string_view nono) {
-    if (nono.size() != kNonoDigits || !IsDecimalDigits(nono))
-        throw MalformedInput("nono: " + std::to_string(nono.size()) + " characters; 48 decimal digits expected");
+    RequireDecimalDigits("nono", nono, kNonoDigits);
     const std::string groups = ExchangeEvenPositions(std::string(nono));
     KeyIndices indices{};
     for (std::size_t g = 0; g < indices.size(); ++g) {
@@ -69,9 +68,8 @@ std::string TokenKeyOf(const KeyIndices& indices, std::string_view keyTable) {
 }
 
 void RequireSessionKey(std::string_view key, const BankSettings& settings, std::string_view what) {
-    if (key.size() != kSessionKeyLength || !IsPrintableAscii(key))
-        throw MalformedInput(std::string(what) + ": " + std::to_string(key.size()) +
-                             " characters; a session key is 16 printable ASCII characters");
+    RequireLength(what, key, kSessionKeyLength);
+    if (!IsPrintableAscii(key)) throw MalformedInput(std::string(what) + ": not printable ASCII");
     if (key.substr(0, settings.bankCode.size()) != settings.bankCode)
         throw MalformedInput(std::string(what) + ": does not start with the bank's code " + settings.bankCode);
 }
