@@ -163,11 +163,14 @@ Result Open(const Options& options, const BankSettings& settings) {
             .Text("result", opened.match ? "match" : "mismatch")
             .Text("plain", opened.plain)
             .Text("expected", expected);
-        list += (list.empty() ? "" : ",") + one.Str();
+        if (!list.empty()) list += ",";
+        list += one.Str();
         all = all && opened.match;
         any = true;
     }
-    if (!any) throw MalformedInput("nothing to open: give --SessionTAC, --LoginSessionTAC, --EncOutAccountNo, --EncID or --ValueTAC");
+    if (!any)
+        throw MalformedInput(
+            "nothing to open: give --SessionTAC, --LoginSessionTAC, --EncOutAccountNo, --EncID or --ValueTAC");
     JsonObject json;
     json.Raw("checks", "[" + list + "]");
     return {all ? exit_code::kMatch : exit_code::kMismatch, json, all ? "match" : "mismatch"};
