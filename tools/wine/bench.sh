@@ -630,7 +630,7 @@ entry_of() { sed -n 's/^ENTRY [0-9]* //p' <<<"$1"; }
 # key's control to its digit), through X; after each click the entry must
 # show one more digit, that one (within 5 s).
 click_digits() {
-    local id="$1" digits="$2" places entry want d i xy
+    local id="$1" digits="$2" places entry want d i xy end
     [[ -n "$digits" ]] || return 1
     places="$(dialog_places "$id")" || return 1
     entry="$(entry_of "$places")"
@@ -641,7 +641,8 @@ click_digits() {
         want="$entry$d"
         # shellcheck disable=SC2086  # x and y
         xdotool mousemove --window "$id" $xy click 1 || return 1
-        for _ in $(seq 50); do
+        end=$((SECONDS + 5))
+        while ((SECONDS <= end)); do
             places="$(dialog_places "$id")" || return 1
             entry="$(entry_of "$places")"
             [[ "$entry" != "${want%?}" ]] && break
@@ -654,7 +655,8 @@ click_digits() {
 
 # wait_ok_enabled WINDOW: until the dialog's OK (1) is enabled (within 15 s).
 wait_ok_enabled() {
-    for _ in $(seq 60); do
+    local end=$((SECONDS + 15))
+    while ((SECONDS <= end)); do
         [[ "$(dialog_places "$1" | awk '$1 == "CONTROL" && $2 == 1 { print $5 }')" == 1 ]] && return 0
         sleep 0.25
     done
