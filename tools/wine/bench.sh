@@ -498,15 +498,17 @@ cmd_reinsert() {
 # through the emulator's control channel; a pull waits two of the dialog's
 # ticks so that one of them sees the reader empty), other (the bench's other
 # card put in), digits DIGITS (each digit clicked on the dialog's keypad
-# key that stands for it, see click_digits), ready (wait until OK is
-# enabled), picture (the window as PICTURES/NAME-K.png, K from 1), ok (a
-# click on OK, again
+# key that stands for it, see click_digits), dismiss (the message box the
+# dialog opens is closed by its OK; with PICTURES first pictured as
+# PICTURES/NAME-box-K.png), cleared (the keypad's entry must be empty),
+# ready (wait until OK is enabled), picture (the window as
+# PICTURES/NAME-K.png, K from 1), ok (a click on OK, again
 # until the dialog ends: the button takes clicks only once it saw the card
 # back) and cancel (Escape). With PICTURES, the first confirmation is
 # pictured as PICTURES/NAME.png once it has drawn itself. With HOST
 # (kova-host), the script runs there too and must print the same lines.
 cmd_pay() {
-    local js="$1" pictures="${2:-}" host="${3:-}" name actions action id seen=" " n=0 shots=0 i
+    local js="$1" pictures="${2:-}" host="${3:-}" name actions action id seen=" " n=0 shots=0 boxes=0 i
     local -a words
     name="$(basename "$js" .js)"
     use_card_bench
@@ -534,6 +536,15 @@ cmd_pay() {
                 digits)
                     i=$((i + 1))
                     click_digits "$id" "${words[i]:-}" || { cat "$out"; fail "confirmation $n: the digits ${words[i]:-} did not all reach the entry"; }
+                    ;;
+                dismiss)
+                    boxes=$((boxes + 1))
+                    dismiss_box "$runner" "$seen" "${pictures:+$pictures/$name-box-$boxes.png}" ||
+                        { cat "$out"; fail "confirmation $n: no message box opened and closed"; }
+                    ;;
+                cleared)
+                    [[ -z "$(entry_of "$(dialog_places "$id")")" ]] ||
+                        { cat "$out"; fail "confirmation $n: the entry is not empty"; }
                     ;;
                 ready) wait_ok_enabled "$id" || { cat "$out"; fail "confirmation $n never enabled OK"; } ;;
                 picture)
@@ -651,6 +662,31 @@ click_digits() {
         [[ "$entry" == "$want" ]] || { echo "bench: after the key $d the entry shows '$entry', not '$want'" >&2; return 1; }
         echo "clicked $d: the entry shows $entry"
     done
+}
+
+# dismiss_box PID SEEN [PICTURE]: the message box that opens while PID runs
+# (a new visible window, none of SEEN, within 10 s; its caption is empty, so
+# it is found by its window class) is pictured as PICTURE and closed by a
+# click on its OK.
+dismiss_box() {
+    local runner="$1" seen="$2" box="" id end=$((SECONDS + 10))
+    while [[ -z "$box" ]] && ((SECONDS <= end)); do
+        for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
+            [[ "$seen" == *" $id "* ]] && continue
+            [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == *" - Wine desktop" ]] && continue
+            box="$id"
+            break
+        done
+        kill -0 "$runner" 2>/dev/null || return 1
+        [[ -n "$box" ]] || sleep 0.1
+    done
+    [[ -n "$box" ]] || return 1
+    sleep 0.5  # the box draws itself
+    if [[ -n "${3:-}" ]]; then
+        mkdir -p "$(dirname "$3")"
+        /usr/bin/import -window "$box" "$3" 2>/dev/null && echo "pictured $3"
+    fi
+    press_ok "$box"
 }
 
 # wait_ok_enabled WINDOW: until the dialog's OK (1) is enabled (within 15 s).

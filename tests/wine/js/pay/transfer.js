@@ -1,13 +1,15 @@
 // A transfer on the plain reader under Windows' script host, through the
 // transfer confirmation with its keypad (104) the module shows. The bench is
-// the user (tools/wine/bench.sh pay): it clicks the in-account's last three
-// digits, 5 7 9, on the dialog's own keys, pulls the card out and puts it
+// the user (tools/wine/bench.sh pay): it clicks 5 7 8 on the dialog's own
+// keys, a wrong last digit of the in-account: the dialog says so in a
+// message box, which the bench closes, and empties the entry. Then it clicks
+// the in-account's last three digits, 5 7 9, pulls the card out and puts it
 // back, waits until OK is enabled, takes a picture and presses OK; the card
 // signs with sequence number 42 (the bench's ordinary card, last 41). The
 // token is of "KOVASession-Key1" under the key the nono text picks
 // (tests/unit/PaymentPageValuesTest.cpp checks these literals). ASCII only,
 // every error caught here.
-// dialog-user: digits 579 pull insert ready picture ok
+// dialog-user: digits 578 dismiss cleared digits 579 pull insert ready picture ok
 var passed = 0, failed = 0;
 function check(name, got, want) {
     if (got === want) { passed++; return; }
