@@ -1,9 +1,9 @@
-// The values the payment page scripts of the Wine bench carry as literals
-// (tests/wine/js/pay/*.js): the nono text and the server token they
-// set, and what the bench's ordinary card (tools/fisc-card/cards/normal.card,
-// last sequence number 41) and the session key make of each payment. A
-// build with another bank code or key table changes them: this test says so
-// before the bench does.
+// The values the payment, transfer and application page scripts of the
+// Wine bench carry as literals (tests/wine/js/pay/*.js): the nono text and
+// the server token they set, and what the bench's ordinary card
+// (tools/fisc-card/cards/normal.card, last sequence number 41) and the
+// session key make of each of them. A build with another bank code or key
+// table changes them: this test says so before the bench does.
 #include <gtest/gtest.h>
 
 #include <span>
@@ -45,6 +45,9 @@ TEST(PaymentPageValues, TheNonoTextKeysTheTokenOfTheSessionKey) {
     EXPECT_EQ(MakeToken(key, kSession), kToken);
     EXPECT_EQ(MakeToken(kSession, kAccount), kEncOutAccountNo);
     EXPECT_EQ(MakeToken(kSession, kSession), kSessionTac);
+    // The application's identity number as its setter stores it, sixteen
+    // characters.
+    EXPECT_EQ(MakeToken(kSession, "A123456789      "), "B0FA770260A0FB9F9ACC551567943D7E");
 }
 
 TEST(PaymentPageValues, TheCardsTacOfEachPayment) {
@@ -59,6 +62,9 @@ TEST(PaymentPageValues, TheCardsTacOfEachPayment) {
         {"fee", "2564" "00000000150000" "FD000001" "CHK00001" "20240315093005" "0050123456789012", "33AC8BE481A585BF"},
         {"merchant", "2541" "00000000150000" "FD000001" "CHK00001" "20240315093005"
                      "M00000000000000000000000000042" "0050123456789012", "B5848F010FCF88C0"},
+        {"transfer", "2511" "00000123456700" "FD000001" "CHK00001" "20240315093005" "1234567890123579"
+                     "0050123456789012", "AFA097E135C38FBC"},
+        {"application", "2590" "A123456789      " "CHK00001" "20240315093005" "0912345678", "654117EF40FC05BA"},
     };
     for (const Case& c : cases) EXPECT_EQ(TacOf(c.data), c.tac) << c.payment;
 }

@@ -24,7 +24,8 @@
 #   bench.sh compare [--card-bench] [--no-summary] HOST FILE.js [HOST OPTIONS...]
 #                                   the same page script under kova-host and under cscript: same lines
 #   bench.sh pay FILE.js [PICTURES [HOST]]
-#                                   a payment page script through the re-insert confirmation, the bench its user
+#                                   a payment, transfer or application page script through the
+#                                   re-insert confirmation, the bench its user
 #   bench.sh stop                   end the session's Wine processes, wineserver and display
 #
 # --card-bench: behind the PC/SC bench's pcscd (tools/bench, its bench.env in
@@ -48,7 +49,7 @@ cmd_build() {
     for f in KOVA_RUV.DLL kova_com_client.exe kova_wine_dialog_tests.exe kova_render_reader_dialogs.exe \
         kova_wine_reinsert_tests.exe kova_render_reinsert_dialog.exe kova_wine_reinsert_pcsc.exe \
         kova_wine_keypad_tests.exe kova_render_transfer_keypad.exe kova_render_input_keypad.exe \
-        kova_session_publisher.exe winscard.dll kova_pcsc_bridge.dll.so; do
+        kova_session_publisher.exe kova_dialog_places.exe winscard.dll kova_pcsc_bridge.dll.so; do
         [[ -f "$BIN/$f" ]] || fail "the build made no $BIN/$f"
     done
     echo "built $(stat -c %s "$DLL") bytes: $DLL"
@@ -490,18 +491,25 @@ cmd_reinsert() {
 }
 
 # A payment page script on the plain reader under cscript, with the bench as
-# the user of the re-insert confirmation (904) the module shows: the
+# the user of the re-insert confirmation the module shows (904; 104 for a
+# transfer, 203 or 204 for an application): the
 # script's "// dialog-user: ACTIONS" lines, one per confirmation in the
 # order they open, say what the user does there: pull and insert (the card,
 # through the emulator's control channel; a pull waits two of the dialog's
 # ticks so that one of them sees the reader empty), other (the bench's other
-# card put in), ok (a click on OK, again
+# card put in), digits DIGITS (each digit clicked on the dialog's keypad
+# key that stands for it, see click_digits), dismiss (the message box the
+# dialog opens is closed by its OK; with PICTURES first pictured as
+# PICTURES/NAME-box-K.png), cleared (the keypad's entry must be empty),
+# ready (wait until OK is enabled), picture (the window as
+# PICTURES/NAME-K.png, K from 1), ok (a click on OK, again
 # until the dialog ends: the button takes clicks only once it saw the card
 # back) and cancel (Escape). With PICTURES, the first confirmation is
 # pictured as PICTURES/NAME.png once it has drawn itself. With HOST
 # (kova-host), the script runs there too and must print the same lines.
 cmd_pay() {
-    local js="$1" pictures="${2:-}" host="${3:-}" name actions action id seen=" " n=0
+    local js="$1" pictures="${2:-}" host="${3:-}" name actions action id seen=" " n=0 shots=0 boxes=0 i
+    local -a words
     name="$(basename "$js" .js)"
     use_card_bench
     trap reset_plain_card EXIT
@@ -518,11 +526,35 @@ cmd_pay() {
             mkdir -p "$pictures"
             /usr/bin/import -window "$id" "$pictures/$name.png" 2>/dev/null && echo "pictured $pictures/$name.png"
         fi
-        for action in $actions; do
+        read -ra words <<<"$actions"
+        for ((i = 0; i < ${#words[@]}; i++)); do
+            action="${words[i]}"
             case $action in
                 pull) steer pull && sleep 2 ;;
                 insert) steer insert ;;
                 other) steer "swap $KOVA_BENCH_CARDS/other.card" ;;
+                digits)
+                    i=$((i + 1))
+                    click_digits "$id" "${words[i]:-}" || { cat "$out"; fail "confirmation $n: the digits ${words[i]:-} did not all reach the entry"; }
+                    ;;
+                dismiss)
+                    boxes=$((boxes + 1))
+                    dismiss_box "$runner" "$seen" "${pictures:+$pictures/$name-box-$boxes.png}" ||
+                        { cat "$out"; fail "confirmation $n: no message box opened and closed"; }
+                    ;;
+                cleared)
+                    [[ -z "$(entry_of "$(dialog_places "$id")")" ]] ||
+                        { cat "$out"; fail "confirmation $n: the entry is not empty"; }
+                    ;;
+                ready) wait_ok_enabled "$id" || { cat "$out"; fail "confirmation $n never enabled OK"; } ;;
+                picture)
+                    shots=$((shots + 1))
+                    if [[ -n "$pictures" ]]; then
+                        mkdir -p "$pictures"
+                        /usr/bin/import -window "$id" "$pictures/$name-$shots.png" 2>/dev/null &&
+                            echo "pictured $pictures/$name-$shots.png"
+                    fi
+                    ;;
                 ok) press_ok "$id" || { cat "$out"; fail "confirmation $n never took OK"; } ;;
                 cancel) xdotool windowfocus --sync "$id" key Escape ;;
                 *) fail "unknown dialog-user action $action" ;;
@@ -545,12 +577,19 @@ pay_on_host() {
     local host="$1" js="$2" wanted="$3" wantedRc="$4" name steps log got rc action opened
     name="$(basename "$js" .js)"
     steps="$KOVA_WINE_DIR/$name.host-steps" log="$KOVA_WINE_DIR/$name.host-dialogs.log"
-    local ctl="'$KOVA_BENCH_CTL' '$KOVA_BENCH_PLAIN_CONTROL'"
+    local ctl="'$KOVA_BENCH_CTL' '$KOVA_BENCH_PLAIN_CONTROL'" digits=no j
     for action in $(sed -n 's|^// dialog-user: ||p' "$js" | tr -d '\r'); do
+        if [[ "$digits" == yes ]]; then
+            # The terminal view takes a digit key as a click on its keypad key.
+            for ((j = 0; j < ${#action}; j++)); do echo "key ${action:j:1}"; done
+            digits=no
+            continue
+        fi
         case $action in
             pull) printf 'run %s pull >/dev/null\nwait 2\n' "$ctl" ;;
             insert) printf 'run %s insert >/dev/null\nwait 2\n' "$ctl" ;;
             other) printf 'run %s swap %s >/dev/null\nwait 2\n' "$ctl" "'$KOVA_BENCH_CARDS/other.card'" ;;
+            digits) digits=yes ;;
             ok) echo "key Enter" ;;
             cancel) echo "key Esc" ;;
         esac
@@ -563,7 +602,7 @@ pay_on_host() {
         fail "the two hosts differ (kova-host's dialogs: $log)"
     fi
     [[ "$rc" == "$wantedRc" ]] || fail "exit codes differ: kova-host $rc, cscript $wantedRc"
-    opened="$(grep -c '^dialog CTransferDlg (904) opens$' "$log")"
+    opened="$(grep -c '^dialog .* opens$' "$log")"
     echo "kova-host agrees ($(wc -l <<<"$got") lines, exit code $rc; $opened confirmations in $log)"
 }
 
@@ -584,14 +623,88 @@ wait_new_window() {
     return 1
 }
 
-# press_ok WINDOW: clicks the confirmation's OK button (template 904: 37, 69,
-# 39 x 17 of its 174 x 131 dialog units) until the window is gone (within
-# 15 s).
+# dialog_places WINDOW: where the dialog shown in the X window WINDOW has its
+# controls and, on a keypad dialog, its keys and entry, as
+# kova_dialog_places.exe prints them (tools/wine/dialogs/DialogPlaces.cpp):
+# "CONTROL id x y enabled", "KEY digit id x y", "ENTRY id text", the places
+# from the window's top-left corner.
+dialog_places() {
+    (cd "$BIN" && kova_wine kova_dialog_places.exe "$1" 2>/dev/null) | tr -d '\r'
+    return "${PIPESTATUS[0]}"
+}
+
+# entry_of PLACES: the text of the keypad's entry.
+entry_of() { sed -n 's/^ENTRY [0-9]* //p' <<<"$1"; }
+
+# click_digits WINDOW DIGITS: each digit clicked on the keypad key that stands
+# for it, where the dialog has that key (the dialog's key table maps each
+# key's control to its digit), through X; after each click the entry must
+# show one more digit, that one (within 5 s).
+click_digits() {
+    local id="$1" digits="$2" places entry want d i xy end
+    [[ -n "$digits" ]] || return 1
+    places="$(dialog_places "$id")" || return 1
+    entry="$(entry_of "$places")"
+    for ((i = 0; i < ${#digits}; i++)); do
+        d="${digits:i:1}"
+        xy="$(awk -v d="$d" '$1 == "KEY" && $2 == d { print $4, $5 }' <<<"$places")"
+        [[ -n "$xy" ]] || { echo "bench: the dialog has no key $d" >&2; return 1; }
+        want="$entry$d"
+        # shellcheck disable=SC2086  # x and y
+        xdotool mousemove --window "$id" $xy click 1 || return 1
+        end=$((SECONDS + 5))
+        while ((SECONDS <= end)); do
+            places="$(dialog_places "$id")" || return 1
+            entry="$(entry_of "$places")"
+            [[ "$entry" != "${want%?}" ]] && break
+            sleep 0.1
+        done
+        [[ "$entry" == "$want" ]] || { echo "bench: after the key $d the entry shows '$entry', not '$want'" >&2; return 1; }
+        echo "clicked $d: the entry shows $entry"
+    done
+}
+
+# dismiss_box PID SEEN [PICTURE]: the message box that opens while PID runs
+# (a new visible window, none of SEEN, within 10 s; its caption is empty, so
+# it is found by its window class) is pictured as PICTURE and closed by a
+# click on its OK.
+dismiss_box() {
+    local runner="$1" seen="$2" box="" id end=$((SECONDS + 10))
+    while [[ -z "$box" ]] && ((SECONDS <= end)); do
+        for id in $(xdotool search --onlyvisible --class . 2>/dev/null); do
+            [[ "$seen" == *" $id "* ]] && continue
+            [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == *" - Wine desktop" ]] && continue
+            box="$id"
+            break
+        done
+        kill -0 "$runner" 2>/dev/null || return 1
+        [[ -n "$box" ]] || sleep 0.1
+    done
+    [[ -n "$box" ]] || return 1
+    sleep 0.5  # the box draws itself
+    if [[ -n "${3:-}" ]]; then
+        mkdir -p "$(dirname "$3")"
+        /usr/bin/import -window "$box" "$3" 2>/dev/null && echo "pictured $3"
+    fi
+    press_ok "$box"
+}
+
+# wait_ok_enabled WINDOW: until the dialog's OK (1) is enabled (within 15 s).
+wait_ok_enabled() {
+    local end=$((SECONDS + 15))
+    while ((SECONDS <= end)); do
+        [[ "$(dialog_places "$1" | awk '$1 == "CONTROL" && $2 == 1 { print $5 }')" == 1 ]] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# press_ok WINDOW: clicks the confirmation's OK button (1), where the dialog
+# has it, until the window is gone (within 15 s).
 press_ok() {
-    local id="$1" geometry w h x y
-    geometry="$(xdotool getwindowgeometry --shell "$id")" || return 1
-    w="$(sed -n 's/^WIDTH=//p' <<<"$geometry")" h="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
-    x=$((w * 565 / 1740)) y=$((h * 775 / 1310))
+    local id="$1" x y
+    read -r x y < <(dialog_places "$id" | awk '$1 == "CONTROL" && $2 == 1 { print $3, $4 }')
+    [[ -n "$x" ]] || { xdotool getwindowname "$id" >/dev/null 2>&1 && return 1; return 0; }
     for _ in $(seq 50); do
         xdotool mousemove --window "$id" "$x" "$y" click 1 2>/dev/null || return 0
         sleep 0.3

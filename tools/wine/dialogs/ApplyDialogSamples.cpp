@@ -1,12 +1,9 @@
 #include "tools/wine/dialogs/ApplyDialogSamples.h"
 
-#include <optional>
 #include <stdexcept>
-#include <utility>
 
 #include "card/wire/CardCommands.h"
 #include "dialogs/DoApplyTACReaderDlgs.h"
-#include "dialogs/ReaderDialogTemplates.h"
 #include "layers/Text.h"
 
 namespace kova::wine {
@@ -25,36 +22,6 @@ std::string HexOf(std::string_view text) {
     }
     return out;
 }
-
-// Template 203 or 204 with the sample's rows and the template's colours:
-// what the re-insert logic will show at opening and after a second.
-class ReinsertTemplateStandIn final : public DialogLogic {
-public:
-    ReinsertTemplateStandIn(const ApplyDialogSample& sample, std::function<void()> onFirstTimer)
-        : sample_(sample), onFirstTimer_(std::move(onFirstTimer)) {}
-    DialogClass Class() const override { return sample_.dialogClass; }
-    int TemplateId() const override { return sample_.templateId; }
-    void OnOpen(DialogSurface& surface) override {
-        surface.SetTitle(sample_.title);
-        for (const auto& [id, text] : sample_.Fields()) surface.SetItemText(id, text);
-        surface.StartTimer(1, 1000);
-    }
-    void OnTimer(int, DialogSurface& surface) override {
-        if (!onFirstTimer_) return;
-        const int timeLimit = sample_.templateId == kTemplateDoApplyTACDlg1 ? 90 : 45;
-        surface.SetItemText(kSecondsControl, std::to_string(timeLimit - 1));
-        std::exchange(onFirstTimer_, {})();
-    }
-    void OnCommand(int commandId, DialogSurface& surface) override { surface.End(commandId); }
-    std::optional<StaticColours> ColoursOf(int controlId) const override {
-        return ReaderStaticColours(sample_.templateId, controlId);
-    }
-
-private:
-    static constexpr int kSecondsControl = 213;
-    ApplyDialogSample sample_;
-    std::function<void()> onFirstTimer_;
-};
 
 }  // namespace
 
@@ -92,15 +59,14 @@ const ApplyDialogSample& ApplySampleOf(int templateId) {
     throw std::logic_error("no such sample");
 }
 
-std::unique_ptr<DialogLogic> MakeApplyDialog(const ApplyDialogSample& sample, SampleReader& reader,
-                                             std::function<void()> onFirstTimer) {
+std::unique_ptr<DialogLogic> MakeApplyDialog(const ApplyDialogSample& sample, SampleReader& reader) {
     std::unique_ptr<DoApplyTACReaderDlg> d;
     switch (sample.dialogClass) {
         case DialogClass::CDoApplyTACDlg151: d = std::make_unique<CDoApplyTACDlg151>(reader.layer, reader.recvBuffer); break;
         case DialogClass::CDoApplyTACDlg152: d = std::make_unique<CDoApplyTACDlg152>(reader.layer, reader.recvBuffer); break;
         case DialogClass::CDoApplyTACDlg251: d = std::make_unique<CDoApplyTACDlg251>(reader.layer, reader.recvBuffer); break;
         case DialogClass::CDoApplyTACDlg252: d = std::make_unique<CDoApplyTACDlg252>(reader.layer, reader.recvBuffer); break;
-        default: return std::make_unique<ReinsertTemplateStandIn>(sample, std::move(onFirstTimer));
+        default: throw std::logic_error("not a dialog on the reader: " + sample.name);
     }
     d->Title = sample.title;
     d->RowLabel = sample.labels;
@@ -109,6 +75,25 @@ std::unique_ptr<DialogLogic> MakeApplyDialog(const ApplyDialogSample& sample, Sa
     d->ReaderType = sample.readerType;
     d->PIN = PinCharacters(Text::Ascii(sample.readerType == 3 ? kSamplePin : ""));
     d->Command = card::TacCommand(static_cast<std::uint8_t>(kApplyTacData.size()), HexOf(kApplyTacData));
+    return d;
+}
+
+std::unique_ptr<ApplyReinsertDlg> MakeApplyReinsertDialog(const ApplyDialogSample& sample, PlainReader& reader) {
+    std::unique_ptr<ApplyReinsertDlg> d;
+    if (sample.dialogClass == DialogClass::CDoApplyTACDlg1)
+        d = std::make_unique<CDoApplyTACDlg1>(reader.layer);
+    else if (sample.dialogClass == DialogClass::CDoApplyTACDlg)
+        d = std::make_unique<CDoApplyTACDlg>(reader.layer);
+    else
+        throw std::logic_error("not a re-insert dialog: " + sample.name);
+    d->Title = sample.title;
+    for (std::size_t i = 0; i < sample.labels.size(); ++i) {
+        d->RowLabel[i] = sample.labels[i];
+        d->RowValue[i] = sample.values[i];
+    }
+    d->ExtraText = {"", ""};
+    d->ReaderName = kPlainReaderName;
+    d->Context = reader.context;
     return d;
 }
 

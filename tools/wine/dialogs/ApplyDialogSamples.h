@@ -2,22 +2,21 @@
 // fields, for the Wine programs. The four second-generation ones run their own
 // logic (dialogs/DoApplyTACReaderDlgs) over the sample card behind the
 // second-generation reader of ReaderDialogSamples: 205 and 206 for reader
-// type 3, 207 and 208 for type 2. The re-insert pair 203 and 204 gets its
-// logic with CTransferDlg's; until then a stand-in shows the template with
-// the sample rows and its colours, and at its first timer message the
-// seconds left as the pair counts them (45 and 90), and ends with the
-// command it is given.
+// type 3, 207 and 208 for type 2. The re-insert pair, 203 and 204, runs its
+// own logic too (dialogs/DoApplyTACDlg: CTransferDlg's countdown of 45 or
+// 90 and card watch) over the plain reader of ReinsertDialogSample.
 #pragma once
 
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dialogs/DoApplyTACDlg.h"
 #include "layers/DialogLayer.h"
 #include "tools/wine/dialogs/ReaderDialogSamples.h"
+#include "tools/wine/dialogs/ReinsertDialogSample.h"
 
 namespace kova::wine {
 
@@ -40,11 +39,13 @@ struct ApplyDialogSample {
 std::vector<ApplyDialogSample> ApplyDialogSamples();
 const ApplyDialogSample& ApplySampleOf(int templateId);
 
-// The dialog class of `sample` with its fields filled, talking to `reader`
-// (the PIN of the sample card on type 3) with the application's TAC command.
-// The stand-in of 203 and 204 shows 44 or 89 seconds left at its first timer
-// message (1000 ms after opening), then runs `onFirstTimer`.
-std::unique_ptr<DialogLogic> MakeApplyDialog(const ApplyDialogSample& sample, SampleReader& reader,
-                                             std::function<void()> onFirstTimer = {});
+// The dialog class of one of 205 to 208 with its fields filled, talking to
+// `reader` (the PIN of the sample card on type 3) with the application's TAC
+// command.
+std::unique_ptr<DialogLogic> MakeApplyDialog(const ApplyDialogSample& sample, SampleReader& reader);
+
+// CDoApplyTACDlg (203) or CDoApplyTACDlg1 (204) with the sample's title and
+// rows, watching `reader`.
+std::unique_ptr<ApplyReinsertDlg> MakeApplyReinsertDialog(const ApplyDialogSample& sample, PlainReader& reader);
 
 }  // namespace kova::wine

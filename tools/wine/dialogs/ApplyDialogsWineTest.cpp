@@ -1,10 +1,11 @@
 // The application's confirmation dialogs (templates 203 to 208) as real
 // Win32 dialogs under Wine: every control of each template where the
 // template table places it, with its kind, text, frame and colour, the font
-// and size; and the four second-generation dialogs with their own logic over
+// and size; the four second-generation dialogs with their own logic over
 // the FISC card model behind the second-generation reader: keys and the
 // close box, the timers leading to the PIN step and the TAC command, the
-// results. Driven from inside through the view's opened hook. Prints one
+// results; and the re-insert pair (203, 204) with its own logic over the
+// plain reader: its countdown and its card watch. Driven from inside through the view's opened hook. Prints one
 // line per check and "N passed, N failed".
 #include <windows.h>
 // DialogSurface::MessageBox, not the Win32 macro of that name.
@@ -67,6 +68,16 @@ struct RunOutcome {
 };
 RunOutcome RunSample(const ApplyDialogSample& sample, std::vector<ReaderAction> user,
                      std::function<void(HWND)> inside) {
+    if (!sample.OnTheReader()) {
+        // The re-insert pair watches the plain reader and sends it nothing.
+        kova::wine::PlainReader plain;
+        auto dialog = kova::wine::MakeApplyReinsertDialog(sample, plain);
+        kova::win::Win32DialogLayer layer;
+        layer.SetOpenedHook(std::move(inside));
+        const DWORD start = GetTickCount();
+        const std::int32_t result = layer.RunModal(*dialog);
+        return {result, plain.layer.SentApdus(), GetTickCount() - start, 0};
+    }
     kova::wine::SampleReader reader;
     for (ReaderAction& a : user) reader.card->ReaderUser().Queue(std::move(a));
     auto dialog = kova::wine::MakeApplyDialog(sample, reader);
@@ -222,6 +233,48 @@ void TimersLeadToTheReader() {
     }
 }
 
+// The re-insert pair with its own logic: OK disabled and the template's
+// "45" at opening, the seconds left after the first timer message (44 on
+// 203, 89 on 204), OK enabled and focused on the message that sees the card
+// back, a click on it ends with 1.
+void ReinsertPairCountsAndWatches() {
+    struct Case {
+        int templateId;
+        const wchar_t* afterFirstTick;
+    };
+    const Case cases[] = {{203, L"44"}, {204, L"89"}};
+    for (const Case& c : cases) {
+        const ApplyDialogSample& sample = ApplySampleOf(c.templateId);
+        const std::string tag = Tag(sample);
+        kova::wine::PlainReader plain;
+        auto dialog = kova::wine::MakeApplyReinsertDialog(sample, plain);
+        kova::wine::TickScript script(*dialog);
+        HWND window = nullptr;
+        script.after[1] = [&] {
+            Expect(ItemText(window, 213) == c.afterFirstTick && !IsWindowEnabled(GetDlgItem(window, IDOK)),
+                   tag + "after the first timer message the countdown shows the seconds left, OK still disabled");
+            plain.Pull();
+        };
+        script.after[2] = [&] {
+            Expect(!IsWindowEnabled(GetDlgItem(window, IDOK)), tag + "the card seen out: OK still disabled");
+            plain.Insert();
+        };
+        script.after[3] = [&] {
+            Expect(IsWindowEnabled(GetDlgItem(window, IDOK)) && GetFocus() == GetDlgItem(window, IDOK),
+                   tag + "the card seen back: OK enabled and focused");
+            PostMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+        };
+        kova::win::Win32DialogLayer layer;
+        layer.SetOpenedHook([&](HWND hwnd) {
+            window = hwnd;
+            Expect(ItemText(hwnd, 213) == L"45" && !IsWindowEnabled(GetDlgItem(hwnd, IDOK)),
+                   tag + "at opening the countdown shows the template's 45, OK disabled");
+        });
+        const std::int32_t result = layer.RunModal(script);
+        Expect(result == kova::kReinsertOk && script.ticks == 3, tag + "OK clicked ends with 1 on the third message");
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -232,6 +285,7 @@ int main() {
     StaticColours();
     KeysAndCloseBox();
     TimersLeadToTheReader();
+    ReinsertPairCountsAndWatches();
     std::printf("%d passed, %d failed\n", g_passed, g_failed);
     return g_failed == 0 ? 0 : 1;
 }
