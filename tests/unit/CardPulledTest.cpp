@@ -44,6 +44,8 @@ struct Flow {
     std::int32_t (*run)(Fx&);
     // The re-insert procedure connects again after OK, as ConnectCard does.
     bool reconnects = false;
+    // Its confirmation's dialog template, when the flow has one.
+    int confirmation = 0;
 };
 
 void PrintTo(const Flow& flow, std::ostream* out) { *out << flow.name; }
@@ -160,17 +162,17 @@ const Flow kFlows[] = {
     {"DoInquiryTAC_Type1", 1, true, Tac<k2500, Nothing>, [](Fx& f) { return f.e().DoInquiryTAC(PinFor(f)); }},
     {"DoInquiryTAC_Type2", 2, true, Tac<k2500, UserPin>, [](Fx& f) { return f.e().DoInquiryTAC(PinFor(f)); }},
     {"DoInquiryTAC_Type3", 3, true, Tac<k2500, UserConfirm>, [](Fx& f) { return f.e().DoInquiryTAC(PinFor(f)); }},
-    {"DoPayTaxTAC_Type1_Reinsert", 1, true, Tac<k2531, Reinsert>, [](Fx& f) { return f.e().DoPayTaxTAC(PinFor(f)); }, true},
+    {"DoPayTaxTAC_Type1_Reinsert", 1, true, Tac<k2531, Reinsert>, [](Fx& f) { return f.e().DoPayTaxTAC(PinFor(f)); }, true, 904},
     {"DoPayTaxTAC_Type2_Brief", 2, true, Tac<k2531, UserPin>, [](Fx& f) { return f.e().DoPayTaxTAC(PinFor(f)); }},
     {"DoPayTaxTAC_Type2_Detailed", 2, true, Tac<k2530, UserPinTwice>, [](Fx& f) { return f.e().DoPayTaxTAC(PinFor(f)); }},
     {"DoPayTaxTAC_Type3_Brief", 3, true, Tac<k2531, UserConfirm>, [](Fx& f) { return f.e().DoPayTaxTAC(PinFor(f)); }},
     {"DoPayTaxTAC_Type3_Detailed", 3, true, Tac<k2530, UserConfirm>, [](Fx& f) { return f.e().DoPayTaxTAC(PinFor(f)); }},
-    {"DoPayFeeTAC_Type1_Reinsert", 1, true, Tac<k2564, Reinsert>, [](Fx& f) { return f.e().DoPayFeeTAC(PinFor(f)); }, true},
+    {"DoPayFeeTAC_Type1_Reinsert", 1, true, Tac<k2564, Reinsert>, [](Fx& f) { return f.e().DoPayFeeTAC(PinFor(f)); }, true, 904},
     {"DoPayFeeTAC_Type2_Brief", 2, true, Tac<k2564, UserPin>, [](Fx& f) { return f.e().DoPayFeeTAC(PinFor(f)); }},
     {"DoPayFeeTAC_Type2_Detailed", 2, true, Tac<k2560, UserPinTwice>, [](Fx& f) { return f.e().DoPayFeeTAC(PinFor(f)); }},
     {"DoPayFeeTAC_Type3_Brief", 3, true, Tac<k2564, UserConfirm>, [](Fx& f) { return f.e().DoPayFeeTAC(PinFor(f)); }},
     {"DoPayFeeTAC_Type3_Detailed", 3, true, Tac<k2560, UserConfirm>, [](Fx& f) { return f.e().DoPayFeeTAC(PinFor(f)); }},
-    {"DoPayMoneyTAC_Type1_Reinsert", 1, true, Tac<k2541, Reinsert>, [](Fx& f) { return f.e().DoPayMoneyTAC(PinFor(f)); }, true},
+    {"DoPayMoneyTAC_Type1_Reinsert", 1, true, Tac<k2541, Reinsert>, [](Fx& f) { return f.e().DoPayMoneyTAC(PinFor(f)); }, true, 904},
     {"DoPayMoneyTAC_Type2_Brief", 2, true, Tac<k2541, UserPin>, [](Fx& f) { return f.e().DoPayMoneyTAC(PinFor(f)); }},
     {"DoPayMoneyTAC_Type2_Detailed", 2, true, Tac<k2540, UserPinTwice>, [](Fx& f) { return f.e().DoPayMoneyTAC(PinFor(f)); }},
     {"DoPayMoneyTAC_Type3_Brief", 3, true, Tac<k2541, UserConfirm>, [](Fx& f) { return f.e().DoPayMoneyTAC(PinFor(f)); }},
@@ -182,7 +184,7 @@ const Flow kFlows[] = {
     {"SetPinActive", 1, false, Draw, [](Fx& f) { return f.e().SetPinActive(); }},
     {"SetCardData", 1, false, DrawWithCardData, [](Fx& f) { return f.e().SetCardData(); }},
     {"DoTransferTAC_Type1_Keypad", 1, true, Transfer<k2520, ReinsertTyping>,
-     [](Fx& f) { return f.e().DoTransferTAC(PinFor(f)); }, true},
+     [](Fx& f) { return f.e().DoTransferTAC(PinFor(f)); }, true, 104},
     {"DoTransferTAC_Type2_Brief", 2, true, Transfer<k2521, UserPin>, [](Fx& f) { return f.e().DoTransferTAC(PinFor(f)); }},
     {"DoTransferTAC_Type2_Detailed", 2, true, Transfer<k2520, UserPinTwice>,
      [](Fx& f) { return f.e().DoTransferTAC(PinFor(f)); }},
@@ -191,7 +193,7 @@ const Flow kFlows[] = {
     {"DoTransferTAC_Type3_Detailed", 3, true, Transfer<k2520, UserConfirm>,
      [](Fx& f) { return f.e().DoTransferTAC(PinFor(f)); }},
     {"DoNBTransferTAC_Type1_Keypad", 1, true, Transfer<k2520, ReinsertTyping>,
-     [](Fx& f) { return f.e().DoNBTransferTAC(PinFor(f)); }, true},
+     [](Fx& f) { return f.e().DoNBTransferTAC(PinFor(f)); }, true, 104},
     {"DoNBTransferTAC_Type2_Brief", 2, true, Transfer<k2521, UserPin>,
      [](Fx& f) { return f.e().DoNBTransferTAC(PinFor(f)); }},
     {"DoNBTransferTAC_Type2_Detailed", 2, true, Transfer<k2520, UserPinTwice>,
@@ -204,9 +206,9 @@ const Flow kFlows[] = {
     // the bench's second-generation reader is no "Todos eCode Connectable
     // II", so type 2 takes the PIN on the reader before the rows.
     {"DoApplyTAC_Type1_Reinsert204", 1, true, Apply<1, Reinsert>, [](Fx& f) { return f.e().DoApplyTAC(PinFor(f)); },
-     true},
+     true, 204},
     {"DoApplyTAC_Type1_Reinsert203", 1, true, Apply<3, Reinsert>, [](Fx& f) { return f.e().DoApplyTAC(PinFor(f)); },
-     true},
+     true, 203},
     {"DoApplyTAC_Type2_TwoRows", 2, true, Apply<2, UserPinTwice>, [](Fx& f) { return f.e().DoApplyTAC(PinFor(f)); }},
     {"DoApplyTAC_Type2_ThreeRows", 2, true, Apply<3, UserPinTwice>,
      [](Fx& f) { return f.e().DoApplyTAC(PinFor(f)); }},
@@ -245,6 +247,10 @@ protected:
     std::vector<std::string> Calls() {
         Fresh();
         EXPECT_EQ(Flow().run(f), 0) << f.t.ErrorInfo();
+        if (Flow().confirmation) {
+            const auto& runs = f.t.dialogs.Runs();
+            EXPECT_EQ(runs.empty() ? 0 : runs.back().templateId, Flow().confirmation);
+        }
         std::vector<std::string> out;
         for (const auto& c : f.t.card.Calls()) out.push_back(c.function);
         return out;

@@ -56,10 +56,9 @@ bool Emulator::Insert(int waitMs, std::string* error) {
     }
 }
 
-void Emulator::Pull() {
-    link_.Close();
-    dropPending_ = false;
-}
+// A failure waiting stays through a pull and an insert: it counts the
+// commands of the whole run.
+void Emulator::Pull() { link_.Close(); }
 
 void Emulator::ServeVpcd() {
     if (link_.ServeOne(*card_) || !dropPending_) return;
