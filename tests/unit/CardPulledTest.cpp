@@ -616,5 +616,32 @@ TEST(CardDataWriteLost, TheMemberFailsAndTheCardHoldsTheRecordsUpToTheLostOne) {
     }
 }
 
+// The answer to the TAC command lost: the card computed a TAC with sequence
+// number 42 that nobody got; the payment is 5035 with its outputs as they
+// were, and the next one is signed with 43.
+TEST(TacAnswerLost, TheCardSignedButThePaymentFailsAndTheNextTakesTheNextNumber) {
+    Fx f;
+    InstallPlatformCodec();
+    ASSERT_EQ(f.e().ConnectDriver(), 0);
+    f.e().PutReaderName(Text::FromUtf8(f.bench.CardReader()));
+    f.Steer("reader second-gen");
+    ASSERT_EQ(f.e().ConnectCard(), 0);
+    f.e().ReaderType = 3;
+    Tac<k2531, UserConfirm>(f);
+    CardEngine& e = f.e();
+    e.IccSeqNo = A(kOld[0]), e.TAC = A(kOld[1]), e.EncOutAccountNo = A(kOld[2]), e.EncID = A(kOld[3]),
+    e.SessionTAC = A(kOld[4]);
+    f.bench.PullAfterExchange(13);  // ReadBasicData's 12, VERIFY through the reader, the TAC command
+    EXPECT_EQ(e.DoPayTaxTAC(A("1234")), code::kCardChanged);
+    EXPECT_EQ(Outputs(e), kOld);
+    EXPECT_EQ(f.t.card.SentApdus().back().at(1), 0xE2);
+
+    f.bench.Insert();
+    ASSERT_EQ(e.ConnectCard(), 0);
+    f.Steer("user confirm");
+    ASSERT_EQ(e.DoPayTaxTAC(A("1234")), 0) << f.t.ErrorInfo();
+    EXPECT_EQ(e.IccSeqNo.Utf8(), "00000043");
+}
+
 }  // namespace
 }  // namespace kova::test
