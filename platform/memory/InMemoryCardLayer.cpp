@@ -77,6 +77,10 @@ void InMemoryCardLayer::BeforeCall(const std::string& function, std::size_t nth,
     hook_ = Hook{function, nth, std::move(action)};
 }
 
+void InMemoryCardLayer::AfterExchange(std::size_t nth, std::function<void()> action) {
+    afterExchange_ = Hook{"SCardTransmit", nth, std::move(action)};
+}
+
 std::optional<std::int32_t> InMemoryCardLayer::Injected(const std::string& function) {
     if (hook_.action && hook_.function == function) {
         if (hook_.callsLeft == 0) {
@@ -268,6 +272,22 @@ std::int32_t InMemoryCardLayer::Transmit(ScardHandle handle, const SendHeader& h
         return Record(r);
     }
     const std::vector<std::uint8_t> response = slot->card->Exchange(std::span(send, sendLength));
+    if (afterExchange_.action) {
+        if (afterExchange_.callsLeft == 0) {
+            auto action = std::move(afterExchange_.action);
+            afterExchange_.action = nullptr;
+            action();
+            // The card may have left the reader with its answer.
+            const auto still = connections_.find(handle);
+            slot = still == connections_.end() ? nullptr : FindSlot(still->second.reader);
+            if (!slot || !slot->card || slot->insertion != still->second.insertion) {
+                r.result = scard::kRemovedCard;
+                return Record(r);
+            }
+        } else {
+            --afterExchange_.callsLeft;
+        }
+    }
     if (response.size() > recvLength) {
         r.result = scard::kInsufficientBuffer;
         return Record(r);

@@ -43,6 +43,12 @@ public:
     // FailNext for that call alone. One such hook at a time; an empty
     // action clears it.
     void BeforeCall(const std::string& function, std::size_t nth, std::function<void()> action);
+    // `action` runs once the card has answered the `nth` (0 the next)
+    // exchange from now that reaches it, before the answer is handed back:
+    // a card pulled then has carried the command out, and its answer is
+    // lost (the SCardTransmit answers 80100069, as a pull mid-exchange
+    // does). One such hook at a time; an empty action clears it.
+    void AfterExchange(std::size_t nth, std::function<void()> action);
 
     void SetSharedSessionBlock(std::optional<SharedSessionBlock> block) { sharedBlock_ = block; }
     void SetOsMajorVersion(std::uint32_t major) { osMajor_ = major; }
@@ -107,6 +113,7 @@ private:
         std::function<void()> action;
     };
     Hook hook_;
+    Hook afterExchange_;
     std::vector<CallRecord> calls_;
     bool keepEveryCall_ = false;
     std::optional<SharedSessionBlock> sharedBlock_;

@@ -42,6 +42,14 @@ public:
     // shows the change.
     virtual void Pull() = 0;
     virtual void Insert() = 0;
+    // The card of CardReader leaves it just as the host's exchange `n` from
+    // now (0: the next) begins: that exchange fails as a card pulled
+    // mid-exchange does, and the card stays out until Insert.
+    virtual void PullAtExchange(std::size_t n) = 0;
+    // The card carries out the command of the host's exchange `n` from now,
+    // then leaves before its answer is back: the card did the work, the
+    // host's exchange fails; the card stays out until Insert.
+    virtual void PullAfterExchange(std::size_t n) = 0;
     // Another card (a card description file) in CardReader's place: pulled,
     // replaced, inserted; returns once the reader shows the new card.
     virtual void Swap(const std::string& cardFile) = 0;

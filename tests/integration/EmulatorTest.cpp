@@ -73,7 +73,7 @@ TEST_F(Emulator, ADroppedContactFailsTheExchangeAndTheCardComesBack) {
 }
 
 TEST_F(Emulator, RefusesWhatWouldHangTheReaderOrMeansNothing) {
-    for (const char* line : {"answer-next-raw", "answer-next-raw 9", "answer-next-raw zz", "fail sometimes", "swap /no/such.card", "no-such-command"})
+    for (const char* line : {"answer-next-raw", "answer-next-raw 9", "answer-next-raw zz", "fail sometimes", "fail close x", "fail lost -1", "fail close 1 2", "fail none 3", "swap /no/such.card", "no-such-command"})
         EXPECT_EQ(bench.Steer(line).rfind("ERR", 0), 0u) << line;
     // Nothing of it stuck: the card answers as before.
     Connect(bench.CardReader());

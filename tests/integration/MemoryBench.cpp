@@ -44,6 +44,8 @@ bool InMemoryBench::NameCardReader(const std::string& name) {
 }
 
 void InMemoryBench::Reset() {
+    layer_.BeforeCall("", 0, nullptr);
+    layer_.AfterExchange(0, nullptr);
     if (cardReader_ != kPlain) PutReaders(kPlain);
     card_->Replace(LoadedCard(CardFile("normal.card")));
     card_->ClearLog();
@@ -58,6 +60,14 @@ void InMemoryBench::Replace(fisc::CardDescription card) {
 
 void InMemoryBench::Swap(const std::string& cardFile) { Replace(LoadedCard(cardFile)); }
 void InMemoryBench::SwapDescription(const std::string& description) { Replace(DescribedCard(description)); }
+
+void InMemoryBench::PullAtExchange(std::size_t n) {
+    layer_.BeforeCall("SCardTransmit", n, [this] { Pull(); });
+}
+
+void InMemoryBench::PullAfterExchange(std::size_t n) {
+    layer_.AfterExchange(n, [this] { Pull(); });
+}
 
 std::string InMemoryBench::Steer(const std::string& line) { return fisc::Steer(*card_, line); }
 

@@ -42,6 +42,8 @@ public:
     void Reset() override;
     void Pull() override { layer_.Pull(cardReader_); }
     void Insert() override { layer_.Insert(cardReader_, card_); }
+    void PullAtExchange(std::size_t n) override;
+    void PullAfterExchange(std::size_t n) override;
     void Swap(const std::string& cardFile) override;
     void SwapDescription(const std::string& description) override;
 

@@ -2,6 +2,7 @@
 // the card model.
 #include "tests/integration/ApplyOnReader.h"
 #include "tests/integration/EngineOnReader.h"
+#include "tests/integration/PulledOnReader.h"
 #include "tests/integration/ReinsertOnReader.h"
 #include "tests/integration/TacOnReader.h"
 
@@ -10,4 +11,5 @@ INSTANTIATE_TEST_SUITE_P(Layer, EngineOnReader, ::testing::Values(kMemoryBench),
 INSTANTIATE_TEST_SUITE_P(Layer, ReinsertOnReader, ::testing::Values(kMemoryBench), BenchName);
 INSTANTIATE_TEST_SUITE_P(Layer, TacOnReader, ::testing::Values(kMemoryBench), BenchName);
 INSTANTIATE_TEST_SUITE_P(Layer, ApplyOnReader, ::testing::Values(kMemoryBench), BenchName);
+INSTANTIATE_TEST_SUITE_P(Layer, PulledOnReader, ::testing::Values(kMemoryBench), BenchName);
 }

@@ -2,6 +2,7 @@
 // vpcd emulator.
 #include "tests/integration/ApplyOnReader.h"
 #include "tests/integration/EngineOnReader.h"
+#include "tests/integration/PulledOnReader.h"
 #include "tests/integration/ReinsertOnReader.h"
 #include "tests/integration/TacOnReader.h"
 
@@ -10,4 +11,5 @@ INSTANTIATE_TEST_SUITE_P(Layer, EngineOnReader, ::testing::Values(kPcscBench), B
 INSTANTIATE_TEST_SUITE_P(Layer, ReinsertOnReader, ::testing::Values(kPcscBench), BenchName);
 INSTANTIATE_TEST_SUITE_P(Layer, TacOnReader, ::testing::Values(kPcscBench), BenchName);
 INSTANTIATE_TEST_SUITE_P(Layer, ApplyOnReader, ::testing::Values(kPcscBench), BenchName);
+INSTANTIATE_TEST_SUITE_P(Layer, PulledOnReader, ::testing::Values(kPcscBench), BenchName);
 }

@@ -92,6 +92,9 @@ public:
         Control("insert");
         WaitForCard(true);
     }
+    // The emulator counts the command APDUs that reach it.
+    void PullAtExchange(std::size_t n) override { Control("fail close " + std::to_string(n)); }
+    void PullAfterExchange(std::size_t n) override { Control("fail lost " + std::to_string(n)); }
     void Swap(const std::string& cardFile) override {
         Pull();
         Control("swap " + cardFile);

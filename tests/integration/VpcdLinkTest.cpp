@@ -146,6 +146,40 @@ TEST_F(Link, AFailureClosesTheConnectionInsteadOfAnswering) {
     EXPECT_FALSE(seen[0].has_value());
 }
 
+// A failure further on: the commands before it reach the card and are
+// answered, the one it falls on closes the connection; a lost answer is
+// carried out by the card first.
+TEST_F(Link, AFailureAfterSomeCommandsFallsOnTheOneItCounts) {
+    const struct {
+        Failure failure;
+        std::size_t cardGets;  // of the three commands sent
+    } cases[] = {{Failure::Close, 2}, {Failure::LoseAnswer, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cardGets);
+        VpcdLink fresh;
+        FakeVpcd reader;
+        ASSERT_TRUE(fresh.Connect(reader.Port()));
+        reader.Accept();
+        CountingCard counting;
+        std::vector<std::optional<Bytes>> seen;
+        fresh.SetObserver([&](const Bytes&, const std::optional<Bytes>& answer) { seen.push_back(answer); });
+        fresh.FailNext(c.failure, 2);
+        for (std::uint8_t n = 1; n <= 2; ++n) {
+            reader.Send({0x00, 0xB2, n, 0x04, 0x00});
+            ASSERT_TRUE(fresh.ServeOne(counting)) << int(n);
+            EXPECT_EQ(reader.Received(), (Bytes{0x00, 0x02, 0x90, 0x00})) << int(n);
+        }
+        reader.Send({0x00, 0xB2, 0x03, 0x04, 0x00});
+        EXPECT_FALSE(fresh.ServeOne(counting));
+        EXPECT_FALSE(fresh.Connected());
+        EXPECT_TRUE(reader.Closed());
+        EXPECT_EQ(counting.commands.size(), c.cardGets);
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_TRUE(seen[1].has_value());
+        EXPECT_FALSE(seen[2].has_value());
+    }
+}
+
 TEST_F(Link, AReaderThatHangsUpEndsTheLink) {
     vpcd.Hangup();
     EXPECT_FALSE(link.ServeOne(card));

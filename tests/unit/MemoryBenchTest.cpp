@@ -119,5 +119,56 @@ TEST(InMemoryBench, TheCallRecordAndTheLogKeepTheLatestUnlessAskedForAll) {
     }
 }
 
+// The card pulled as exchange 2 from now begins never gets that command;
+// pulled after exchange 2 it carried the command out and its answer is lost.
+// Either way the exchanges before it are answered, that one answers
+// 80100069, and the card stays out. Reset drops a pull still waiting.
+TEST(InMemoryBench, PullsTheCardAtOrAfterAChosenExchange) {
+    const struct {
+        bool after;
+        std::size_t cardGets;
+    } cases[] = {{false, 2}, {true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after ? "after" : "at");
+        InMemoryCardLayer layer;
+        InMemoryBench bench(layer);
+        ScardContext context = 0;
+        ASSERT_EQ(layer.EstablishContext(scard::kScopeUser, context), 0);
+        ScardHandle handle = 0;
+        std::uint32_t protocol = 0;
+        ASSERT_EQ(layer.Connect(context, InMemoryBench::kPlain, scard::kShareShared, scard::kProtocolT1, handle,
+                                protocol),
+                  0);
+        bench.Card().ClearLog();
+        auto send = [&](std::uint8_t record) {
+            const std::uint8_t apdu[] = {0x00, 0xB2, record, 0x04, 0x00};
+            std::uint8_t recv[258];
+            std::uint32_t length = sizeof recv;
+            return layer.Transmit(handle, SendHeader{protocol, 8}, apdu, sizeof apdu, recv, length);
+        };
+        if (c.after)
+            bench.PullAfterExchange(2);
+        else
+            bench.PullAtExchange(2);
+        EXPECT_EQ(send(1), 0);
+        EXPECT_EQ(send(2), 0);
+        EXPECT_EQ(send(3), scard::kRemovedCard);
+        EXPECT_EQ(bench.Commands().size(), c.cardGets);
+        EXPECT_EQ(layer.CardIn(InMemoryBench::kPlain), nullptr);
+
+        bench.Reset();
+        if (c.after)
+            bench.PullAfterExchange(0);
+        else
+            bench.PullAtExchange(0);
+        bench.Reset();
+        ASSERT_EQ(layer.Connect(context, InMemoryBench::kPlain, scard::kShareShared, scard::kProtocolT1, handle,
+                                protocol),
+                  0);
+        EXPECT_EQ(send(1), 0);
+        EXPECT_NE(layer.CardIn(InMemoryBench::kPlain), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace kova::bench

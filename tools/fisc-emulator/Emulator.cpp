@@ -56,10 +56,9 @@ bool Emulator::Insert(int waitMs, std::string* error) {
     }
 }
 
-void Emulator::Pull() {
-    link_.Close();
-    dropPending_ = false;
-}
+// A failure waiting stays through a pull and an insert: it counts the
+// commands of the whole run.
+void Emulator::Pull() { link_.Close(); }
 
 void Emulator::ServeVpcd() {
     if (link_.ServeOne(*card_) || !dropPending_) return;
@@ -83,18 +82,30 @@ std::string Emulator::Swap(const std::string& file, int gapMs) {
     return "OK";
 }
 
-std::string Emulator::Fail(const std::string& mode) {
-    if (mode == "close") {
-        link_.FailNext(vpcd::Failure::Close);
+// `fail MODE [AFTER]`: the command AFTER commands from now (0, the next,
+// when not given) fails; the ones before it are answered.
+std::string Emulator::Fail(const std::vector<std::string>& words) {
+    constexpr const char* kUsage = "ERR fail close|drop|lost [AFTER] or fail none";
+    if (words.size() < 2 || words.size() > 3) return kUsage;
+    std::size_t after = 0;
+    if (words.size() == 3) {
+        const std::string& n = words[2];
+        if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos)
+            return "ERR fail: AFTER is a count of commands";
+        after = static_cast<std::size_t>(std::stoul(n));
+    }
+    const std::string& mode = words[1];
+    if (mode == "close" || mode == "drop") {
+        link_.FailNext(vpcd::Failure::Close, after);
+        dropPending_ = mode == "drop";
+    } else if (mode == "lost") {
+        link_.FailNext(vpcd::Failure::LoseAnswer, after);
         dropPending_ = false;
-    } else if (mode == "drop") {
-        link_.FailNext(vpcd::Failure::Close);
-        dropPending_ = true;
-    } else if (mode == "none") {
+    } else if (mode == "none" && words.size() == 2) {
         link_.FailNext(vpcd::Failure::None);
         dropPending_ = false;
     } else {
-        return "ERR fail takes close, drop or none";
+        return kUsage;
     }
     return "OK";
 }
@@ -133,7 +144,7 @@ std::string Emulator::Command(const std::string& line) {
         if (w.size() < 2 || w.size() > 3) return "ERR swap FILE [GAP_MS]";
         return Swap(w[1], w.size() == 3 ? std::atoi(w[2].c_str()) : options_.reinsertGapMs);
     }
-    if (verb == "fail") return w.size() == 2 ? Fail(w[1]) : "ERR fail close|drop|none";
+    if (verb == "fail") return Fail(w);
     if (verb == "status") return Status();
     if (verb == "wire") return Wire(w.size() > 1 ? w[1] : "");
     if (verb == "quit") {

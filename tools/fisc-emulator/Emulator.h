@@ -44,7 +44,7 @@ public:
 
 private:
     std::string Swap(const std::string& file, int gapMs);
-    std::string Fail(const std::string& mode);
+    std::string Fail(const std::vector<std::string>& words);
     std::string Status() const;
     std::string Wire(const std::string& arg);
     void Record(const Bytes& command, const std::optional<Bytes>& answer);

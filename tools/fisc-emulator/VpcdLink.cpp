@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace kova::vpcd {
 namespace {
@@ -120,12 +121,16 @@ bool VpcdLink::ServeOne(SimCard& card) {
         return ok;
     }
 
-    std::optional<Bytes> answer;
-    if (failNext_ == Failure::Close) {
-        failNext_ = Failure::None;
-    } else {
-        answer = card.Exchange(message);
+    Failure failure = Failure::None;
+    if (failNext_ != Failure::None) {
+        if (failAfter_ == 0)
+            std::swap(failure, failNext_);
+        else
+            --failAfter_;
     }
+    std::optional<Bytes> answer;
+    if (failure != Failure::Close) answer = card.Exchange(message);
+    if (failure == Failure::LoseAnswer) answer.reset();
     if (observer_) observer_(message, answer);
     if (!answer || !WriteMessage(*answer)) {
         Close();

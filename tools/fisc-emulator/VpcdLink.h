@@ -20,11 +20,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 enum class Control : std::uint8_t { PowerOff = 0x00, PowerOn = 0x01, Reset = 0x02, GetAtr = 0x04 };
 
-// What the link does with the next command APDU instead of passing it to
-// the card.
+// What the link does with a command APDU instead of answering it.
 enum class Failure {
     None,
-    Close,  // close the connection without an answer (the card is pulled mid-exchange)
+    Close,       // close the connection without an answer (the card is pulled before it got the command)
+    LoseAnswer,  // the card carries the command out, then the connection closes before the answer is sent
 };
 
 class VpcdLink {
@@ -49,8 +49,12 @@ public:
     // failure closed it); the link is closed then.
     bool ServeOne(SimCard& card);
 
-    // The next command APDU gets `failure` instead of the card.
-    void FailNext(Failure failure) { failNext_ = failure; }
+    // The command APDU `after` commands from now (0: the next) gets
+    // `failure`; the ones before it are answered as usual.
+    void FailNext(Failure failure, std::size_t after = 0) {
+        failNext_ = failure;
+        failAfter_ = after;
+    }
     // Called with every command that reached the link and what was sent
     // back (nullopt: no answer, the connection was closed).
     void SetObserver(std::function<void(const Bytes&, const std::optional<Bytes>&)> observer) {
@@ -65,6 +69,7 @@ private:
     int fd_ = -1;
     bool seen_ = false;
     Failure failNext_ = Failure::None;
+    std::size_t failAfter_ = 0;
     std::function<void(const Bytes&, const std::optional<Bytes>&)> observer_;
 };
 
