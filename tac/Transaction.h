@@ -72,11 +72,22 @@ enum class PlainConfirmation { VerifyAndSend, Reinsert };
 // or confirmed as on a plain reader.
 enum class OtherReaderTypes { Refuse, AsPlainReader };
 
-// The confirmation dialog of the re-insert procedure, empty; the skeleton
-// fills its title, rows and extra texts. A maker that answers no dialog (its
-// class is not built yet) ends the transaction with 80100022 before the
-// procedure ejects the card.
-using ReinsertDialogMaker = std::unique_ptr<ReinsertDialog> (*)(CardEngine& engine);
+// Makes the confirmation dialog of the re-insert procedure, empty; the
+// skeleton fills its title, rows and extra texts. A plan's maker is never
+// null: the constructor refuses one at compile time. Should a maker answer
+// no dialog, the transaction ends with 80100001 (an internal consistency
+// check) before the procedure ejects the card.
+class ReinsertDialogMaker {
+public:
+    using Make = std::unique_ptr<ReinsertDialog> (*)(CardEngine& engine);
+    consteval ReinsertDialogMaker(Make make) : make_(make) {  // NOLINT: converts from a maker function
+        if (!make) throw "a transaction plan needs a re-insert dialog maker";
+    }
+    std::unique_ptr<ReinsertDialog> operator()(CardEngine& engine) const { return make_(engine); }
+
+private:
+    Make make_;
+};
 std::unique_ptr<ReinsertDialog> MakeTransferDlg(CardEngine& engine);
 
 // The dialogs' titles (UTF-8).
