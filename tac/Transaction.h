@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -73,17 +74,18 @@ enum class PlainConfirmation { VerifyAndSend, Reinsert };
 enum class OtherReaderTypes { Refuse, AsPlainReader };
 
 // Makes the confirmation dialog of the re-insert procedure, empty; the
-// skeleton fills its title, rows and extra texts. A plan's maker is never
-// null: the constructor refuses one at compile time. Should a maker answer
-// no dialog, the transaction ends with 80100001 (an internal consistency
-// check) before the procedure ejects the card.
+// skeleton fills its title, rows and extra texts. Every plan has one: it
+// names its maker function or takes MakeTransferDlg, and nullptr in its
+// place does not compile. Should a maker answer no dialog (or be null), the
+// transaction ends with 80100001 (an internal consistency check) before the
+// procedure ejects the card.
 class ReinsertDialogMaker {
 public:
     using Make = std::unique_ptr<ReinsertDialog> (*)(CardEngine& engine);
-    consteval ReinsertDialogMaker(Make make) : make_(make) {  // NOLINT: converts from a maker function
-        if (!make) throw "a transaction plan needs a re-insert dialog maker";
-    }
-    std::unique_ptr<ReinsertDialog> operator()(CardEngine& engine) const { return make_(engine); }
+    // Implicit: a plan names its maker function.
+    constexpr ReinsertDialogMaker(Make make) : make_(make) {}
+    ReinsertDialogMaker(std::nullptr_t) = delete;
+    std::unique_ptr<ReinsertDialog> operator()(CardEngine& engine) const { return make_ ? make_(engine) : nullptr; }
 
 private:
     Make make_;

@@ -290,21 +290,25 @@ TEST_P(TacOnReader, TransfersOnAPlainReaderHandTheirRowsAndCommandToTheReinsertP
 
 std::unique_ptr<ReinsertDialog> NoDialog(CardEngine&) { return nullptr; }
 
-// A plan whose maker answers no dialog: an internal error once the inputs
-// and the token passed, before the re-insert procedure (no eject, neither
-// the PIN nor the TAC command sent), the outputs as they were.
+// A plan whose maker answers no dialog, or whose maker is null: an internal
+// error once the inputs and the token passed, before the re-insert
+// procedure (no eject, neither the PIN nor the TAC command sent), the
+// outputs as they were.
 TEST_P(TacOnReader, ATransferWhoseConfirmationCannotBeMadeStopsBeforeTheReinsert) {
     TransferInputs(*engine, "2520");
-    TransactionPlan plan = TransferPlan();
-    plan.makeReinsertDialog = &NoDialog;
-    reinsertCalls.clear();
     const std::vector<std::string> outputs = Outputs();
-    EXPECT_EQ(RunTransaction(*engine, plan, A("1234"), &StandInReinsert), static_cast<std::int32_t>(0x80100001u));
-    EXPECT_EQ(ErrorInfo(), "An internal consistency check failed. (80100001)");
-    EXPECT_TRUE(reinsertCalls.empty());
-    const std::vector<Bytes> commands = bench->Commands();
-    EXPECT_TRUE(std::none_of(commands.begin(), commands.end(), [](const Bytes& b) { return IsTacCommand(b) || IsVerify(b); }));
-    EXPECT_EQ(Outputs(), outputs);
+    for (ReinsertDialogMaker::Make maker : {&NoDialog, ReinsertDialogMaker::Make{}}) {
+        TransactionPlan plan = TransferPlan();
+        plan.makeReinsertDialog = maker;
+        reinsertCalls.clear();
+        EXPECT_EQ(RunTransaction(*engine, plan, A("1234"), &StandInReinsert), static_cast<std::int32_t>(0x80100001u));
+        EXPECT_EQ(ErrorInfo(), "An internal consistency check failed. (80100001)");
+        EXPECT_TRUE(reinsertCalls.empty());
+        const std::vector<Bytes> commands = bench->Commands();
+        EXPECT_TRUE(std::none_of(commands.begin(), commands.end(),
+                                 [](const Bytes& b) { return IsTacCommand(b) || IsVerify(b); }));
+        EXPECT_EQ(Outputs(), outputs);
+    }
 }
 
 struct ReaderCase {
