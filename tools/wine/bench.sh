@@ -731,19 +731,26 @@ input_key_place() {
     esac
 }
 
-# input_click WINDOW KEY: one click on the key's place. The window is the
-# dialog with its frame (Wine draws it: a border of INPUT_FRAME pixels and a
-# caption of INPUT_CAPTION above the client area).
+# input_point WINDOW KEY: "X Y", the key's place in the window's pixels. The
+# window is the dialog with its frame (Wine draws it: a border of
+# INPUT_FRAME pixels and a caption of INPUT_CAPTION above the client area).
 INPUT_FRAME=3 INPUT_CAPTION=19
-input_click() {
+input_point() {
     local id="$1" place geometry w h cw ch x y
     place="$(input_key_place "$2")" || fail "unknown keypad-user key $2"
     geometry="$(xdotool getwindowgeometry --shell "$id")" || return 1
     w="$(sed -n 's/^WIDTH=//p' <<<"$geometry")" h="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
     cw=$((w - 2 * INPUT_FRAME)) ch=$((h - 2 * INPUT_FRAME - INPUT_CAPTION))
     read -r x y <<<"$place"
-    xdotool mousemove --window "$id" $((INPUT_FRAME + x * cw / 134)) \
-        $((INPUT_FRAME + INPUT_CAPTION + y * ch / 170)) click 1 || return 1
+    echo "$((INPUT_FRAME + x * cw / 134)) $((INPUT_FRAME + INPUT_CAPTION + y * ch / 170))"
+}
+
+# input_click WINDOW KEY: one click on the key's place.
+input_click() {
+    local point
+    point="$(input_point "$1" "$2")" || return 1
+    # shellcheck disable=SC2086  # X and Y
+    xdotool mousemove --window "$1" $point click 1 || return 1
     sleep 0.2
 }
 
@@ -761,7 +768,8 @@ window_gone() {
 # one per keypad in the order they open, name the keys clicked on the real
 # window at their places (0 to 9, clear, ok, cancel; ok and cancel end the
 # keypad). With PICTURES, keypad N is pictured as PICTURES/NAME-N.png with
-# its digits entered, before its OK or Cancel.
+# its digits entered and the pointer on key 5, which must show its hot
+# look, before its OK or Cancel.
 # With HOST (kova-host), the script runs there too, its terminal keypad
 # taking the same keys (c for clear, Enter, Escape), and must print the same
 # lines.
@@ -779,8 +787,15 @@ cmd_input() {
         for key in $keys; do
             if [[ -n "$pictures" && ( "$key" == ok || "$key" == cancel ) ]]; then
                 mkdir -p "$pictures"
-                /usr/bin/import -window "$id" "$pictures/$name-$n.png" 2>/dev/null &&
-                    echo "pictured $pictures/$name-$n.png"
+                # The pointer rests on key 5: its hot look in the picture.
+                # shellcheck disable=SC2046  # X and Y
+                xdotool mousemove --window "$id" $(input_point "$id" 5) && sleep 0.3
+                /usr/bin/import -window "$id" "$pictures/$name-$n.png" 2>/dev/null ||
+                    fail "keypad $n: no picture"
+                # The hot key face of tools/keyimages.
+                [[ $(pixels_of "$pictures/$name-$n.png" FFD070) -ge 500 ]] ||
+                    fail "keypad $n: key 5 not in its hot look under the pointer ($pictures/$name-$n.png)"
+                echo "pictured $pictures/$name-$n.png, key 5 hot"
             fi
             input_click "$id" "$key" || { cat "$out"; fail "keypad $n: no click on $key"; }
         done
