@@ -8,7 +8,7 @@ namespace kova {
 
 void CInputDlg::OnOpen(DialogSurface& surface) {
     surface.SetItemText(kEditControl, "");
-    for (const KeypadKey& key : InputDlgTemplate().keys) surface.SetButtonBitmap(key.controlId, key.normalBitmap);
+    for (const KeypadKey& key : InputDlgTemplate().keys) surface.SetButtonBitmap(key.controlId, key.normal);
     Entry.Clear();
 }
 

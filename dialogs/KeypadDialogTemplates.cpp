@@ -45,14 +45,9 @@ constexpr PlacedControl kTransferNewControls[] = {
     {K::Static, kStaticNoId, "2.請將您的晶片卡抽出後重新插入，才能按【確認】鍵繼續進行交易！", 5, 120, 253, 9},
 };
 
-constexpr KeypadKey kTransferNewKeys[] = {
-    {217, 0, 732, 732, 743}, {218, 1, 733, 733, 744}, {219, 2, 734, 734, 745}, {220, 3, 735, 735, 746},
-    {221, 4, 736, 736, 747}, {222, 5, 737, 737, 748}, {223, 6, 738, 738, 749}, {224, 7, 739, 739, 750},
-    {225, 8, 740, 740, 751}, {226, 9, 741, 741, 752}, {215, kClearKey, 716, 716, 717},
-};
 
 constexpr KeypadDialogTemplate kTransferNew{
-    {kTemplateTransferDlgNew, 100, 80, 260, 199, "標楷體", 14, kTransferNewControls}, "", false, kTransferNewKeys};
+    {kTemplateTransferDlgNew, 100, 80, 260, 199, "標楷體", 14, kTransferNewControls}, "", false, KeysOf(Keypad::Confirmation)};
 
 // Template 201. The keys' captions are never shown: each key draws its
 // bitmap.
@@ -74,14 +69,9 @@ constexpr PlacedControl kInputControls[] = {
     {K::OwnerDrawButton, 212, "clear", 52, 119, 66, 21},
 };
 
-constexpr KeypadKey kInputKeys[] = {
-    {202, 0, 132, 132, 143}, {203, 1, 133, 133, 144}, {204, 2, 134, 134, 145}, {205, 3, 135, 135, 146},
-    {206, 4, 136, 136, 147}, {207, 5, 137, 137, 148}, {208, 6, 138, 138, 149}, {209, 7, 139, 139, 150},
-    {210, 8, 140, 140, 151}, {211, 9, 141, 141, 152}, {212, kClearKey, 153, 153, 154},
-};
 
 constexpr KeypadDialogTemplate kInput{
-    {kTemplateInputDlg, 0, 0, 134, 170, "System", 10, kInputControls}, "輸入資料", true, kInputKeys};
+    {kTemplateInputDlg, 0, 0, 134, 170, "System", 10, kInputControls}, "輸入資料", true, KeysOf(Keypad::Input)};
 
 constexpr Colour kRed = Rgb(255, 0, 0);
 constexpr Colour kBlue = Rgb(0, 0, 255);

@@ -19,22 +19,11 @@ namespace kova {
 inline constexpr int kTemplateTransferDlgNew = 104;
 inline constexpr int kTemplateInputDlg = 201;
 
-// A keypad key: the control, the digit it stands for (kClearKey for the
-// clear key) and its three bitmap resources. The selected bitmap is drawn
-// while the key is pushed, the hot one while the mouse pointer is over it.
-struct KeypadKey {
-    int controlId;
-    int digit;
-    int normalBitmap;
-    int selectedBitmap;
-    int hotBitmap;
-};
-
 struct KeypadDialogTemplate {
     PlacedDialogTemplate placed;
     const char* caption;  // as the template holds it
     bool closeBox;
-    std::span<const KeypadKey> keys;  // digits 0 to 9, then the clear key
+    std::span<const KeypadKey> keys;  // digits 0 to 9, then the clear key (dialogs/KeyBitmaps.h)
 };
 
 const KeypadDialogTemplate& TransferDlgNewTemplate();

@@ -25,7 +25,7 @@ std::string CTransferDlgNew::Expected() const {
 void CTransferDlgNew::OnOpen(DialogSurface& surface) {
     CTransferDlg::OnOpen(surface);
     if (PresenceHistory[0] == 1) return;  // ended with 4: no card
-    for (const KeypadKey& key : TransferDlgNewTemplate().keys) surface.SetButtonBitmap(key.controlId, key.normalBitmap);
+    for (const KeypadKey& key : TransferDlgNewTemplate().keys) surface.SetButtonBitmap(key.controlId, key.normal);
     surface.EnableItem(kEntryControl, false);
     EntryLocked = false;
     ClearEntry(surface);

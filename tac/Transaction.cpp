@@ -8,7 +8,6 @@
 #include "dialogs/TwoReaderShow1.h"
 #include "dialogs/TwoReaderShowN.h"
 #include "engine/CardEngine.h"
-#include "engine/NotYetBuilt.h"
 #include "engine/ResultCodes.h"
 #include "pcsc/Transmit.h"
 #include "tac/DisplayTexts.h"
@@ -96,7 +95,7 @@ std::int32_t ConfirmOnPlainReader(CardEngine& engine, const TransactionPlan& pla
         return engine.MapResult(card::Send(engine, command));
     }
     const std::unique_ptr<ReinsertDialog> dialog = plan.makeReinsertDialog(engine);
-    if (!dialog) return engine.MapResult(kNotYetBuilt);
+    if (!dialog) return engine.MapResult(scard::kInternalError);
     dialog->Title = AnsiOf(plan.titles.plain);
     for (std::size_t i = 0; i < plan.plainRows.size(); ++i) {
         dialog->RowLabel[i] = AnsiOf(plan.plainRows[i].label);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -72,11 +73,23 @@ enum class PlainConfirmation { VerifyAndSend, Reinsert };
 // or confirmed as on a plain reader.
 enum class OtherReaderTypes { Refuse, AsPlainReader };
 
-// The confirmation dialog of the re-insert procedure, empty; the skeleton
-// fills its title, rows and extra texts. A maker that answers no dialog (its
-// class is not built yet) ends the transaction with 80100022 before the
+// Makes the confirmation dialog of the re-insert procedure, empty; the
+// skeleton fills its title, rows and extra texts. Every plan has one: it
+// names its maker function or takes MakeTransferDlg, and nullptr in its
+// place does not compile. Should a maker answer no dialog (or be null), the
+// transaction ends with 80100001 (an internal consistency check) before the
 // procedure ejects the card.
-using ReinsertDialogMaker = std::unique_ptr<ReinsertDialog> (*)(CardEngine& engine);
+class ReinsertDialogMaker {
+public:
+    using Make = std::unique_ptr<ReinsertDialog> (*)(CardEngine& engine);
+    // Implicit: a plan names its maker function.
+    constexpr ReinsertDialogMaker(Make make) : make_(make) {}
+    ReinsertDialogMaker(std::nullptr_t) = delete;
+    std::unique_ptr<ReinsertDialog> operator()(CardEngine& engine) const { return make_ ? make_(engine) : nullptr; }
+
+private:
+    Make make_;
+};
 std::unique_ptr<ReinsertDialog> MakeTransferDlg(CardEngine& engine);
 
 // The dialogs' titles (UTF-8).

@@ -53,11 +53,9 @@ constexpr TransactionPlan kNBTransfer = TransferPlanWith(kNBTransferChecks);
 
 }  // namespace
 
-// Until CTransferDlgNew is built: no dialog, so the transfer stops with
-// 80100022. Never CTransferDlg in its place: it would let the transfer go on
-// without the three-digit entry. Once built this returns
-// std::make_unique<CTransferDlgNew>(engine.Card()); the skeleton then fills
-// its title, labels, rows (row 2 the in-account text whose last three
+// The transfers' confirmation on a plain reader, never CTransferDlg: that
+// would let a transfer go on without the three-digit entry. The skeleton
+// fills its title, labels, rows (row 2 the in-account text whose last three
 // characters are asked for) and empty extra texts, and the re-insert
 // procedure its reader name and PC/SC context.
 std::unique_ptr<ReinsertDialog> MakeTransferDlgNew(CardEngine& engine) {

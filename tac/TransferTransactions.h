@@ -13,9 +13,7 @@ const TransactionPlan& TransferPlan();    // DoTransferTAC
 const TransactionPlan& NBTransferPlan();  // DoNBTransferTAC
 
 // The plain reader's confirmation of both transfers, CTransferDlgNew (the
-// three-digit entry of the in-account's end, template 104). Until that
-// dialog is built it answers none, and the transfer ends with 80100022
-// before the card is ejected.
+// three-digit entry of the in-account's end, template 104).
 std::unique_ptr<ReinsertDialog> MakeTransferDlgNew(CardEngine& engine);
 
 }  // namespace kova

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -215,10 +216,6 @@ TEST_P(TacOnReader, TransfersRefuseALongPinOnAPlainReaderAndUnknownReaderTypesBe
     }
 }
 
-// Until CTransferDlgNew is built the plain reader's transfer stops once its
-// inputs and token passed: 80100022, no dialog, no eject, neither the PIN
-// nor the TAC command sent. CTransferDlg, without the three-digit entry,
-// never stands in.
 // The whole plain-reader transfer: the keypad confirmation shows the rows,
 // the user pulls the card out and puts it back, types the in-account's last
 // three digits 5, 7, 9 and presses OK; the procedure verifies the PIN,
@@ -288,6 +285,29 @@ TEST_P(TacOnReader, TransfersOnAPlainReaderHandTheirRowsAndCommandToTheReinsertP
         ++sequence;
         EXPECT_EQ(Decipher(kSession, engine->EncOutAccountNo.Utf8()), kAccount);
         EXPECT_EQ(Decipher(kSession, engine->SessionTAC.Utf8()), kSession);
+    }
+}
+
+std::unique_ptr<ReinsertDialog> NoDialog(CardEngine&) { return nullptr; }
+
+// A plan whose maker answers no dialog, or whose maker is null: an internal
+// error once the inputs and the token passed, before the re-insert
+// procedure (no eject, neither the PIN nor the TAC command sent), the
+// outputs as they were.
+TEST_P(TacOnReader, ATransferWhoseConfirmationCannotBeMadeStopsBeforeTheReinsert) {
+    TransferInputs(*engine, "2520");
+    const std::vector<std::string> outputs = Outputs();
+    for (ReinsertDialogMaker::Make maker : {&NoDialog, ReinsertDialogMaker::Make{}}) {
+        TransactionPlan plan = TransferPlan();
+        plan.makeReinsertDialog = maker;
+        reinsertCalls.clear();
+        EXPECT_EQ(RunTransaction(*engine, plan, A("1234"), &StandInReinsert), static_cast<std::int32_t>(0x80100001u));
+        EXPECT_EQ(ErrorInfo(), "An internal consistency check failed. (80100001)");
+        EXPECT_TRUE(reinsertCalls.empty());
+        const std::vector<Bytes> commands = bench->Commands();
+        EXPECT_TRUE(std::none_of(commands.begin(), commands.end(),
+                                 [](const Bytes& b) { return IsTacCommand(b) || IsVerify(b); }));
+        EXPECT_EQ(Outputs(), outputs);
     }
 }
 

@@ -128,7 +128,7 @@ TEST_F(KeyImages, EveryIdIsA256ColourBmpOfItsSize) {
 // The key face beside the text, normal and hot, and the dark frame.
 TEST_F(KeyImages, TheHotLookDiffersFromTheNormalOne) {
     const Rgb normalFace{228, 235, 245}, hotFace{255, 208, 112};
-    for (const KeyBitmaps& key : kKeyBitmaps) {
+    for (const KeypadKey& key : kKeypadKeys) {
         SCOPED_TRACE(key.normal);
         const Bmp normal = Image(key.normal), hot = Image(key.hot);
         EXPECT_EQ(normal.Pixel(4, key.height / 2), normalFace);

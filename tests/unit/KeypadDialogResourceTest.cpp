@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -68,6 +69,22 @@ TEST_P(KeypadDialogResource, ScriptMatchesTheTemplateTable) {
     }
 }
 
+// The keys of the key table are the template's owner-drawn buttons, each
+// once, and the template's keys are its keypad's in the table.
+TEST_P(KeypadDialogResource, TheKeyTableNamesTheTemplatesOwnerDrawnButtons) {
+    const KeypadDialogTemplate& k = GetParam() == 104 ? TransferDlgNewTemplate() : InputDlgTemplate();
+    const Keypad keypad = GetParam() == 104 ? Keypad::Confirmation : Keypad::Input;
+    std::set<int> ownerDrawn, keys;
+    for (const PlacedControl& c : k.placed.controls)
+        if (c.kind == ControlKind::OwnerDrawButton) ownerDrawn.insert(c.id);
+    ASSERT_EQ(k.keys.size(), 11u);
+    for (const KeypadKey& key : k.keys) {
+        EXPECT_EQ(key.keypad, keypad) << key.controlId;
+        keys.insert(key.controlId);
+    }
+    EXPECT_EQ(keys, ownerDrawn);
+}
+
 INSTANTIATE_TEST_SUITE_P(Templates, KeypadDialogResource, ::testing::Values(104, 201));
 
 TEST(KeypadDialogResourceScript, CaptionsAsTheTemplatesHoldThem) {
@@ -103,21 +120,21 @@ TEST(KeypadDialogResourceScript, TablesHoldTheLayoutAndTheKeysBitmaps) {
     const KeypadKey& seven104 = TransferDlgNewTemplate().keys[7];
     EXPECT_EQ(seven104.controlId, 224);
     EXPECT_EQ(seven104.digit, 7);
-    EXPECT_EQ(seven104.normalBitmap, 739);
-    EXPECT_EQ(seven104.selectedBitmap, 739);
-    EXPECT_EQ(seven104.hotBitmap, 750);
+    EXPECT_EQ(seven104.normal, 739);
+    EXPECT_EQ(ButtonBitmapsOf(seven104.normal).selected, 739);
+    EXPECT_EQ(seven104.hot, 750);
     const KeypadKey& clear104 = TransferDlgNewTemplate().keys[10];
     EXPECT_EQ(clear104.controlId, 215);
-    EXPECT_EQ(clear104.hotBitmap, 717);
+    EXPECT_EQ(clear104.hot, 717);
     const KeypadKey& nine201 = InputDlgTemplate().keys[9];
     EXPECT_EQ(nine201.controlId, 211);
-    EXPECT_EQ(nine201.normalBitmap, 141);
-    EXPECT_EQ(nine201.hotBitmap, 152);
+    EXPECT_EQ(nine201.normal, 141);
+    EXPECT_EQ(nine201.hot, 152);
     const KeypadKey& clear201 = InputDlgTemplate().keys[10];
     EXPECT_EQ(clear201.controlId, 212);
-    EXPECT_EQ(clear201.normalBitmap, 153);
-    EXPECT_EQ(clear201.selectedBitmap, 153);
-    EXPECT_EQ(clear201.hotBitmap, 154);
+    EXPECT_EQ(clear201.normal, 153);
+    EXPECT_EQ(ButtonBitmapsOf(clear201.normal).selected, 153);
+    EXPECT_EQ(clear201.hot, 154);
     for (const auto* k : {&TransferDlgNewTemplate(), &InputDlgTemplate()})
         for (const PlacedControl& c : k->placed.controls) {
             EXPECT_LE(c.x + c.width, k->placed.width) << c.id;

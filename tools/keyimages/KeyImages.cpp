@@ -19,7 +19,7 @@ struct TextFit {
     double heightShare;
     bool bold;
 };
-TextFit FitOf(const KeyBitmaps& key) {
+TextFit FitOf(const KeypadKey& key) {
     return key.digit == kClearKey ? TextFit{0.5, false} : TextFit{0.6, true};
 }
 
@@ -41,7 +41,7 @@ void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
 
 const LookColours& ColoursOf(KeyLook look) { return look == KeyLook::Hot ? kHot : kNormal; }
 
-std::u32string CaptionOf(const KeyBitmaps& key) {
+std::u32string CaptionOf(const KeypadKey& key) {
     if (key.digit != kClearKey) return std::u32string(1, static_cast<char32_t>(U'0' + key.digit));
     return key.keypad == Keypad::Confirmation ? U"清除重填" : U"清除 CLEAR";
 }
@@ -107,7 +107,7 @@ KeyFont::Mask KeyFont::Render(std::u32string_view text, int pixelSize, bool bold
     return mask;
 }
 
-Image DrawKey(const KeyBitmaps& key, KeyLook look, const KeyFont& font) {
+Image DrawKey(const KeypadKey& key, KeyLook look, const KeyFont& font) {
     const LookColours& colours = ColoursOf(look);
     Image image{key.width, key.height, std::vector<Rgb>(static_cast<size_t>(key.width * key.height), colours.face)};
     const int w = key.width, h = key.height;
@@ -200,7 +200,7 @@ std::vector<OutputFile> KeyImageFiles(const KeyFont& font, const std::string& fo
     std::string rc =
         "// The key images of the two keypads, drawn by kova_keyimages (tools/keyimages).\n"
         "#include <windows.h>\n\n";
-    for (const KeyBitmaps& key : kKeyBitmaps) {
+    for (const KeypadKey& key : kKeypadKeys) {
         for (const auto& [id, look] : {std::pair{key.normal, KeyLook::Normal}, std::pair{key.hot, KeyLook::Hot}}) {
             files.push_back({BitmapFileName(id), Bmp256Of(DrawKey(key, look, font))});
             rc += std::to_string(id) + " BITMAP \"" + folder + "/" + BitmapFileName(id) + "\"\n";

@@ -36,7 +36,7 @@ struct LookColours {
 const LookColours& ColoursOf(KeyLook look);
 
 // What a key shows: "0" to "9", or its keypad's clear caption.
-std::u32string CaptionOf(const KeyBitmaps& key);
+std::u32string CaptionOf(const KeypadKey& key);
 
 // A font file opened with FreeType (throws std::runtime_error when it cannot
 // be read).
@@ -60,7 +60,7 @@ private:
     std::unique_ptr<Library> ft_;
 };
 
-Image DrawKey(const KeyBitmaps& key, KeyLook look, const KeyFont& font);
+Image DrawKey(const KeypadKey& key, KeyLook look, const KeyFont& font);
 
 // A bottom-up 8-bit BMP file with a 256-entry colour table; throws when the
 // image has more than 256 colours.
@@ -72,7 +72,7 @@ struct OutputFile {
 };
 // The file name of a bitmap resource's image.
 std::string BitmapFileName(int bitmapId);
-// Every key image of kKeyBitmaps (both looks), and KeyImages.rc naming each
+// Every key image of kKeypadKeys (both looks), and KeyImages.rc naming each
 // one under its resource id, by its path in `folder`.
 std::vector<OutputFile> KeyImageFiles(const KeyFont& font, const std::string& folder);
 

@@ -26,6 +26,8 @@
 #   bench.sh pay FILE.js [PICTURES [HOST]]
 #                                   a payment, transfer or application page script through the
 #                                   re-insert confirmation, the bench its user
+#   bench.sh input FILE.js [PICTURES [HOST]]
+#                                   a page script's keypad input (DoInput), the bench clicking the keys
 #   bench.sh stop                   end the session's Wine processes, wineserver and display
 #
 # --card-bench: behind the PC/SC bench's pcscd (tools/bench, its bench.env in
@@ -714,6 +716,124 @@ press_ok() {
     return 1
 }
 
+# ---- The keypad input (DoInput) with the bench as the keypad's user ----
+
+# Where the keypad (201, a client area of 134 x 170 dialog units) has each
+# key: the centre of its place in dialog units, "X Y".
+input_key_place() {
+    case $1 in
+        0) echo "30 46" ;; 1) echo "66 47" ;; 2) echo "103 47" ;;
+        3) echo "30 74" ;; 4) echo "66 74" ;; 5) echo "103 74" ;;
+        6) echo "30 101" ;; 7) echo "66 101" ;; 8) echo "103 101" ;;
+        9) echo "31 129" ;; clear) echo "85 129" ;;
+        ok) echo "44 154" ;; cancel) echo "91 154" ;;
+        *) return 1 ;;
+    esac
+}
+
+# input_point WINDOW KEY: "X Y", the key's place in the window's pixels. The
+# window is the dialog with its frame (Wine draws it: a border of
+# INPUT_FRAME pixels and a caption of INPUT_CAPTION above the client area).
+INPUT_FRAME=3 INPUT_CAPTION=19
+input_point() {
+    local id="$1" place geometry w h cw ch x y
+    place="$(input_key_place "$2")" || fail "unknown keypad-user key $2"
+    geometry="$(xdotool getwindowgeometry --shell "$id")" || return 1
+    w="$(sed -n 's/^WIDTH=//p' <<<"$geometry")" h="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
+    cw=$((w - 2 * INPUT_FRAME)) ch=$((h - 2 * INPUT_FRAME - INPUT_CAPTION))
+    read -r x y <<<"$place"
+    echo "$((INPUT_FRAME + x * cw / 134)) $((INPUT_FRAME + INPUT_CAPTION + y * ch / 170))"
+}
+
+# input_click WINDOW KEY: one click on the key's place.
+input_click() {
+    local point
+    point="$(input_point "$1" "$2")" || return 1
+    # shellcheck disable=SC2086  # X and Y
+    xdotool mousemove --window "$1" $point click 1 || return 1
+    sleep 0.2
+}
+
+# window_gone WINDOW: true once the window no longer shows (within 15 s).
+window_gone() {
+    for _ in $(seq 150); do
+        [[ -n "$(xdotool search --onlyvisible --name . 2>/dev/null | grep -x "$1")" ]] || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# A page script's keypad input under cscript, the bench the user of each
+# keypad (201) the module shows: the script's "// keypad-user: KEYS" lines,
+# one per keypad in the order they open, name the keys clicked on the real
+# window at their places (0 to 9, clear, ok, cancel; ok and cancel end the
+# keypad). With PICTURES, keypad N is pictured as PICTURES/NAME-N.png with
+# its digits entered and the pointer on key 5, which must show its hot
+# look, before its OK or Cancel.
+# With HOST (kova-host), the script runs there too, its terminal keypad
+# taking the same keys (c for clear, Enter, Escape), and must print the same
+# lines.
+cmd_input() {
+    local js="$1" pictures="${2:-}" host="${3:-}" name keys key id seen=" " n=0
+    name="$(basename "$js" .js)"
+    local out="$KOVA_WINE_DIR/$name.out" rc
+    cscript_run "$js" >"$out" &
+    local runner=$!
+    while IFS= read -r keys; do
+        n=$((n + 1))
+        id="$(wait_new_window "$runner" "$seen")" || { cat "$out"; fail "keypad $n ($keys) never opened"; }
+        seen+="$id "
+        sleep 0.5  # the keypad draws itself
+        for key in $keys; do
+            if [[ -n "$pictures" && ( "$key" == ok || "$key" == cancel ) ]]; then
+                mkdir -p "$pictures"
+                # The pointer rests on key 5: its hot look in the picture.
+                # shellcheck disable=SC2046  # X and Y
+                xdotool mousemove --window "$id" $(input_point "$id" 5) && sleep 0.3
+                /usr/bin/import -window "$id" "$pictures/$name-$n.png" 2>/dev/null ||
+                    fail "keypad $n: no picture"
+                # The hot key face of tools/keyimages.
+                [[ $(pixels_of "$pictures/$name-$n.png" FFD070) -ge 500 ]] ||
+                    fail "keypad $n: key 5 not in its hot look under the pointer ($pictures/$name-$n.png)"
+                echo "pictured $pictures/$name-$n.png, key 5 hot"
+            fi
+            input_click "$id" "$key" || { cat "$out"; fail "keypad $n: no click on $key"; }
+        done
+        window_gone "$id" || { cat "$out"; fail "keypad $n ($keys) did not close"; }
+    done < <(sed -n 's|^// keypad-user: ||p' "$js" | tr -d '\r')
+    wait "$runner"
+    rc=$?
+    cat "$out"
+    check_summary "$(cat "$out")" "$rc"
+    echo "$n keypads answered"
+    [[ -z "$host" ]] || input_on_host "$host" "$js" "$out" "$rc"
+}
+
+# input_on_host HOST FILE.js CSCRIPT-OUTPUT CSCRIPT-RC: the same script under
+# kova-host on the in-memory card layer, the same keys typed at its terminal
+# keypad: the same lines and exit code as under cscript.
+input_on_host() {
+    local host="$1" js="$2" wanted="$3" wantedRc="$4" name steps log got rc key
+    name="$(basename "$js" .js)"
+    steps="$KOVA_WINE_DIR/$name.host-steps" log="$KOVA_WINE_DIR/$name.host-dialogs.log"
+    for key in $(sed -n 's|^// keypad-user: ||p' "$js" | tr -d '\r'); do
+        case $key in
+            ok) echo "key Enter" ;;
+            cancel) echo "key Esc" ;;
+            clear) echo "key c" ;;
+            *) echo "key $key" ;;
+        esac
+    done >"$steps"
+    got="$(cd "$(dirname "$js")" && "$host" --card-layer memory --dialog-user "$steps" --dialog-log "$log" "$js")"
+    rc=$?
+    if [[ "$got" != "$(tr -d '\r' <"$wanted")" ]]; then
+        diff -u --label "wine cscript" --label kova-host <(tr -d '\r' <"$wanted") <(printf '%s\n' "$got")
+        fail "the two hosts differ (kova-host's dialogs: $log)"
+    fi
+    [[ "$rc" == "$wantedRc" ]] || fail "exit codes differ: kova-host $rc, cscript $wantedRc"
+    echo "kova-host agrees ($(wc -l <<<"$got") lines, exit code $rc)"
+}
+
 cmd_stop() {
     stop_session_server
     stop_shared_display
@@ -723,7 +843,7 @@ step="${1:-}"
 shift || true
 case "$step" in
     build | prefix | stop) "cmd_$step" "$@" ;;
-    register | unregister | script | client | dialogs | pictures | session | reader | compare | reinsert | pay)
+    register | unregister | script | client | dialogs | pictures | session | reader | compare | reinsert | pay | input)
         need_display
         "cmd_$step" "$@"
         ;;
