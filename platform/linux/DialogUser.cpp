@@ -30,6 +30,13 @@ std::optional<double> SecondsIn(const std::string& text) {
     return s;
 }
 
+bool IsDialogClassName(const std::string& name) {
+    // CDoApplyTACDlg252 is the last of the classes.
+    for (int c = 0; c <= static_cast<int>(DialogClass::CDoApplyTACDlg252); ++c)
+        if (name == DialogClassName(static_cast<DialogClass>(c))) return true;
+    return false;
+}
+
 std::string Trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r");
     if (first == std::string_view::npos) return {};
@@ -66,8 +73,14 @@ std::optional<std::vector<DialogUserStep>> ParseDialogUserSteps(std::string_view
             step = {DialogUserStep::Kind::Key, 0, *key, {}};
         } else if (word == "run" && !rest.empty()) {
             step = {DialogUserStep::Kind::Run, 0, 0, rest};
+        } else if (word == "dialog") {
+            if (!IsDialogClassName(rest)) {
+                error = "line " + std::to_string(number) + ": dialog needs a dialog class (CTransferDlg, CInputDlg, ...)";
+                return std::nullopt;
+            }
+            step = {DialogUserStep::Kind::Dialog, 0, 0, rest};
         } else {
-            error = "line " + std::to_string(number) + ": not a step (wait SECONDS, key KEY, run COMMAND)";
+            error = "line " + std::to_string(number) + ": not a step (wait SECONDS, key KEY, run COMMAND, dialog CLASS)";
             return std::nullopt;
         }
         steps.push_back(std::move(step));
@@ -88,6 +101,8 @@ std::string DescribeDialogUserStep(const DialogUserStep& step) {
             return std::string("key ") + step.key;
         case DialogUserStep::Kind::Run:
             return "run " + step.command;
+        case DialogUserStep::Kind::Dialog:
+            return "dialog " + step.command;
     }
     return {};
 }

@@ -217,6 +217,24 @@ bool TerminalDialogLayer::RunExtraKey(char c) {
     return true;
 }
 
+// At a group's first line: whether the dialog `className` takes a group. It
+// takes the first that names it (once per opening), dropping those before it,
+// whose dialogs never opened; the group stays in front, its line first.
+bool TerminalDialogLayer::TakeGroupOf(const std::string& className, bool& tookGroup) {
+    if (tookGroup) return false;  // the next group is another dialog's
+    const auto names = [&](const DialogUserStep& s) {
+        return s.kind == DialogUserStep::Kind::Dialog && s.command == className;
+    };
+    const auto group = std::find_if(user_.begin(), user_.end(), names);
+    if (group == user_.end()) return false;
+    for (auto s = user_.begin(); s != group; ++s)
+        if (s->kind == DialogUserStep::Kind::Dialog)
+            out_ << "  user: the steps for " << s->command << " dropped: it never opened\n" << std::flush;
+    user_.erase(user_.begin(), group);
+    tookGroup = true;
+    return true;
+}
+
 TerminalDialogLayer::TerminalDialogLayer(std::ostream& out, int inputFd, double secondsPerTick)
     : out_(out), inputFd_(inputFd), secondsPerTick_(secondsPerTick) {}
 
@@ -257,11 +275,15 @@ std::int32_t TerminalDialogLayer::RunModal(DialogLogic& dialog) {
         }
         if (!surface.ended_) std::this_thread::sleep_until(until);
     };
+    bool tookGroup = false;
     while (!surface.ended_ && !user_.empty()) {
+        if (user_.front().kind == DialogUserStep::Kind::Dialog && !TakeGroupOf(className, tookGroup)) break;
         const DialogUserStep step = user_.front();
         user_.pop_front();
         out_ << "  user: " << DescribeDialogUserStep(step) << '\n' << std::flush;
         switch (step.kind) {
+            case DialogUserStep::Kind::Dialog:
+                break;
             case DialogUserStep::Kind::Wait:
                 runUntil(Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(step.seconds)));
@@ -274,6 +296,11 @@ std::int32_t TerminalDialogLayer::RunModal(DialogLogic& dialog) {
                     out_ << "  user: the command ended with " << rc << '\n' << std::flush;
                 break;
         }
+    }
+    // What is left of its group ends with the dialog.
+    if (tookGroup && !user_.empty() && user_.front().kind != DialogUserStep::Kind::Dialog) {
+        while (!user_.empty() && user_.front().kind != DialogUserStep::Kind::Dialog) user_.pop_front();
+        out_ << "  user: the rest of the steps for " << className << " dropped: it closed\n" << std::flush;
     }
     while (!surface.ended_) {
         const auto next = surface.NextTimer();

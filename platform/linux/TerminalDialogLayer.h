@@ -14,7 +14,8 @@
 // without owner waits at a terminal for Enter (or Escape), the extra keys
 // working meanwhile. A scripted user (SetUser) takes its steps in order
 // while dialogs are open, each printed as "  user: STEP"; a key it types
-// counts as typed at a terminal. Once its steps are taken, an open dialog
+// counts as typed at a terminal; steps grouped under a dialog's class go to
+// that dialog only (DialogUser.h). Once its steps are taken, an open dialog
 // goes on as with no terminal.
 #pragma once
 
@@ -56,6 +57,7 @@ private:
     double secondsPerTick_;
     // Runs the extra key `c` stands for, if any.
     bool RunExtraKey(char c);
+    bool TakeGroupOf(const std::string& className, bool& tookGroup);
 
     std::vector<TerminalKey> keys_;
     std::deque<DialogUserStep> user_;

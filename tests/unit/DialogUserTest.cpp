@@ -25,13 +25,16 @@ TEST(DialogUserSteps, ReadsWaitKeyAndRunLines) {
         "key Esc\n"
         "key Space\n"
         "key y\n"
-        "wait 0\n",
+        "wait 0\n"
+        "dialog CTransferDlgNew\n"
+        "dialog   CTWOREADERSHOW1 \n",
         error);
     ASSERT_TRUE(steps) << error;
     std::vector<std::string> lines;
     for (const auto& s : *steps) lines.push_back(DescribeDialogUserStep(s));
     EXPECT_EQ(lines, (std::vector<std::string>{"run ctl pull", "wait 2.5", "key Enter", "key Esc", "key Space",
-                                               "key y", "wait 0"}));
+                                               "key y", "wait 0", "dialog CTransferDlgNew",
+                                               "dialog CTWOREADERSHOW1"}));
     EXPECT_EQ((*steps)[0].command, "ctl pull");
     EXPECT_EQ((*steps)[2].key, kKeyEnter);
 }
@@ -48,8 +51,11 @@ TEST(DialogUserSteps, RefusesWhatIsNoStep) {
         {"wait nan\n", "line 1: wait needs seconds from 0 to 3600"},
         {"key\n", "line 1: key needs Enter, Esc, Space or one character"},
         {"key Return\n", "line 1: key needs Enter, Esc, Space or one character"},
-        {"run\n", "line 1: not a step (wait SECONDS, key KEY, run COMMAND)"},
-        {"\n# note\npress OK\n", "line 3: not a step (wait SECONDS, key KEY, run COMMAND)"},
+        {"run\n", "line 1: not a step (wait SECONDS, key KEY, run COMMAND, dialog CLASS)"},
+        {"\n# note\npress OK\n", "line 3: not a step (wait SECONDS, key KEY, run COMMAND, dialog CLASS)"},
+        {"dialog\n", "line 1: dialog needs a dialog class (CTransferDlg, CInputDlg, ...)"},
+        {"dialog CNoSuchDlg\n", "line 1: dialog needs a dialog class (CTransferDlg, CInputDlg, ...)"},
+        {"dialog ctransferdlg\n", "line 1: dialog needs a dialog class (CTransferDlg, CInputDlg, ...)"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -58,10 +64,12 @@ TEST(DialogUserSteps, RefusesWhatIsNoStep) {
     }
 }
 
-// Counts down from 100, one tick a period; Enter ends with 1, Escape with 2.
+// Counts down from 100 (or `from`), one tick a period, and ends with 3;
+// Enter ends with 1, Escape with 2.
 class Countdown final : public DialogLogic {
 public:
-    DialogClass Class() const override { return DialogClass::CTransferDlg; }
+    explicit Countdown(DialogClass c = DialogClass::CTransferDlg, int from = 100) : class_(c), left_(from) {}
+    DialogClass Class() const override { return class_; }
     int TemplateId() const override { return 904; }
     void OnOpen(DialogSurface& s) override {
         s.SetTitle("T");
@@ -75,7 +83,8 @@ public:
     void OnCommand(int id, DialogSurface& s) override { s.End(id); }
 
 private:
-    int left_ = 100;
+    DialogClass class_;
+    int left_;
 };
 
 TEST(DialogUserSteps, TakenInOrderWhileDialogsAreOpen) {
@@ -112,6 +121,53 @@ TEST(DialogUserSteps, TakenInOrderWhileDialogsAreOpen) {
               "  user: key Esc\n"
               "dialog CTransferDlg closes: result 2\n");
     std::filesystem::remove(mark);
+}
+
+// Steps grouped by dialog: a dialog takes the first group that names its
+// class and drops the groups before it (dialogs that never opened) and what
+// is left of its own when it closes; a dialog no group names takes nothing.
+TEST(DialogUserSteps, GroupsGoToTheDialogTheyName) {
+    InstallPlatformCodec();
+    std::string error;
+    auto steps = ParseDialogUserSteps(
+        "dialog CInputDlg\nkey 1\n"
+        "dialog CTransferDlg\nkey Enter\nkey Esc\n"
+        "dialog CTransferDlgNew\nkey Esc\n",
+        error);
+    ASSERT_TRUE(steps) << error;
+
+    std::ostringstream out;
+    TerminalDialogLayer layer(out, -1, 0.01);
+    layer.SetUser(*steps);
+    Countdown transfer(DialogClass::CTransferDlg), reader(DialogClass::CTWOREADERSHOW1, 2),
+        keypad(DialogClass::CTransferDlgNew);
+    EXPECT_EQ(layer.RunModal(transfer), kCommandOk);
+    EXPECT_EQ(layer.RunModal(reader), 3);
+    EXPECT_EQ(layer.RunModal(keypad), kCommandCancel);
+    EXPECT_EQ(out.str(),
+              "dialog CTransferDlg (904) opens\n"
+              "  title: T\n"
+              "  [213] 100\n"
+              "  keys: Enter=OK Esc=Cancel\n"
+              "  user: the steps for CInputDlg dropped: it never opened\n"
+              "  user: dialog CTransferDlg\n"
+              "  user: key Enter\n"
+              "  user: the rest of the steps for CTransferDlg dropped: it closed\n"
+              "dialog CTransferDlg closes: result 1\n"
+              "dialog CTWOREADERSHOW1 (904) opens\n"
+              "  title: T\n"
+              "  [213] 2\n"
+              "  keys: Enter=OK Esc=Cancel\n"
+              "  [213] 1\n"
+              "  [213] 0\n"
+              "dialog CTWOREADERSHOW1 closes: result 3\n"
+              "dialog CTransferDlgNew (904) opens\n"
+              "  title: T\n"
+              "  [213] 100\n"
+              "  keys: Enter=OK Esc=Cancel\n"
+              "  user: dialog CTransferDlgNew\n"
+              "  user: key Esc\n"
+              "dialog CTransferDlgNew closes: result 2\n");
 }
 
 }  // namespace
