@@ -8,10 +8,12 @@ namespace {
 
 constexpr const char* kDefaultCardLayer = "pcsc";
 
-constexpr std::array<CardLayerOption, 2> kMemoryOptions = {{
+constexpr std::array<CardLayerOption, 3> kMemoryOptions = {{
     {"--reader", "NAME", "adds a reader of that name (may be repeated; default: one reader \"Memory Reader 0\")"},
     {"--card", "FILE", "inserts the FISC model card described in FILE (or a sample card by name, e.g. normal) "
                        "into the reader named last"},
+    {"--steer", "COMMAND", "a steering command of the card model for the card inserted last, before the script "
+                           "runs (e.g. 'user confirm pin=1234', the second-generation reader's user; may be repeated)"},
 }};
 
 const std::array<CardLayerKind, 2> kKinds = {{

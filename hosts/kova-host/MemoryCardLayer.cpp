@@ -6,6 +6,7 @@
 #include "layers/Text.h"
 #include "platform/memory/InMemoryCardLayer.h"
 #include "tools/fisc-card/FiscCard.h"
+#include "tools/fisc-card/Steering.h"
 
 namespace kova::host {
 namespace {
@@ -24,6 +25,7 @@ std::string CardPath(const std::string& value) {
 std::unique_ptr<CardLayer> MakeMemoryCardLayer(const CardLayerSettings& settings, std::string& error) {
     auto layer = std::make_unique<InMemoryCardLayer>();
     std::string lastReader;
+    std::shared_ptr<fisc::FiscCard> lastCard;
     for (const auto& [flag, value] : settings) {
         if (flag == "--reader") {
             if (value.empty()) {
@@ -44,7 +46,18 @@ std::unique_ptr<CardLayer> MakeMemoryCardLayer(const CardLayerSettings& settings
                 error = "--card " + value + ": " + why;
                 return nullptr;
             }
+            lastCard = card;
             layer->Insert(lastReader, std::move(card));
+        } else if (flag == "--steer") {
+            if (!lastCard) {
+                error = "--steer " + value + ": no card inserted before it";
+                return nullptr;
+            }
+            const std::string reply = fisc::Steer(*lastCard, value);
+            if (reply.rfind("OK", 0) != 0) {
+                error = "--steer " + value + ": " + reply.substr(0, reply.find('\n'));
+                return nullptr;
+            }
         }
     }
     if (lastReader.empty()) layer->AddReader(kDefaultReader);
