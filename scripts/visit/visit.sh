@@ -82,14 +82,16 @@ input login.SessionKey "$TOKEN"
 for step in transfer transfer2; do
     input $step.SessionKey "$TOKEN"
     input $step.PCode 2511
-    input $step.FdId "FD0000${step: -1}1"
-    input $step.FdChkCode "CHK000${step: -1}1"
     input $step.ServerDateTime "$NOW"
     input $step.AccountNo "$ACCOUNT_NO0"
 done
+input transfer.FdId FD000101
+input transfer.FdChkCode CHK00101
 input transfer.Amount 1500
 input transfer.InBankNo 00812345
 input transfer.InAccountNo 0000111122223333
+input transfer2.FdId FD000301
+input transfer2.FdChkCode CHK00301
 input transfer2.Amount 2000
 input transfer2.InBankNo 00700000
 input transfer2.InAccountNo 0000444455556666
@@ -235,10 +237,10 @@ MATCHED=0 MISMATCHED=0 FAILED_CALLS=0 NOT_BUILT=0 STEPS=0
 # The code of a member that is not built yet (0x80100022).
 readonly NOT_YET_BUILT=-2146435038
 
-# bank_open WHAT ARGS...: kova-bank open, each of its checks on a line.
+# bank_open OPTIONS...: kova-bank open, each of its checks on a line.
 bank_open() {
     local out rc
-    out="$("$BANK" open --session-key "$SESSION_KEY" "$@")"
+    out="$("$BANK" open --session-key "$SESSION_KEY" "$@" 2>/dev/null)"
     rc=$?
     if ((rc == 2)); then
         echo "    bank: could not open the outputs: $(jq -r .error <<<"$out" 2>/dev/null || echo "$out")"
@@ -259,7 +261,7 @@ bank_open() {
 # bank_tac CARD TEXT: kova-bank check-tac on the step's IccSeqNo and TAC.
 bank_tac() {
     local card="$1" text="$2" out rc
-    out="$("$BANK" check-tac --card "$card" --text "$text" --IccSeqNo "${GOT[IccSeqNo]:-}" --TAC "${GOT[TAC]:-}")"
+    out="$("$BANK" check-tac --card "$card" --text "$text" --IccSeqNo "${GOT[IccSeqNo]:-}" --TAC "${GOT[TAC]:-}" 2>/dev/null)"
     rc=$?
     if ((rc == 0)); then
         MATCHED=$((MATCHED + 1))
@@ -307,15 +309,14 @@ check_step() {
     case "$step" in
         inquiry*) bank_tac "$card" "$(inquiry_text "$step")" ;;
         login)
-            bank_open LoginSessionTAC --LoginSessionTAC "${GOT[SessionTAC]}" --CardNo "$CARD_NO" \
+            bank_open --LoginSessionTAC "${GOT[SessionTAC]}" --CardNo "$CARD_NO" \
                 --AccountNo0 "$ACCOUNT_NO0" --AccountNo2 "$ACCOUNT_NO2"
             ;;
         transfer* | tax)
             if [[ "$step" == tax ]]; then bank_tac "$card" "$(tax_text tax)"; else bank_tac "$card" "$(transfer_text "$step")"; fi
-            bank_open SessionTAC --SessionTAC "${GOT[SessionTAC]}" \
-                EncOutAccountNo --EncOutAccountNo "${GOT[EncOutAccountNo]}" --AccountNo "$(i "$step" AccountNo)"
+            bank_open --SessionTAC "${GOT[SessionTAC]}" --EncOutAccountNo "${GOT[EncOutAccountNo]}" --AccountNo "$(i "$step" AccountNo)"
             ;;
-        keypad) bank_open ValueTAC --ValueTAC "${GOT[ValueTAC]}" --Value "$KEYPAD_DIGITS" ;;
+        keypad) bank_open --ValueTAC "${GOT[ValueTAC]}" --Value "$KEYPAD_DIGITS" ;;
     esac
 }
 
