@@ -3,7 +3,7 @@
 # page (scripts/visit/page.js) on the component, the card, and the user of
 # the dialogs and of the second-generation reader, played by this script.
 #
-#   visit.sh --host KOVA-HOST --bank KOVA-BANK [--card-layer pcsc|memory] [--work DIR]
+#   visit.sh --host KOVA-HOST --bank KOVA-BANK [--card-layer pcsc|memory] [--work DIR] [--user FILE]
 #
 # The bank issues the visit (nono, SessionKey, the session key it keeps);
 # this script hands the page its inputs as NAME=VALUE arguments, plays the
@@ -11,7 +11,8 @@
 # simulated reader's user, and has the bank check every output the page
 # read. It prints each step, the bank's checks, and one summary line; the
 # exit code is 1 when a call failed or a bank check did not match, 2 when
-# the visit could not run.
+# the visit could not run. --user FILE: another user (the form of the
+# user.txt this script writes into the work folder).
 #
 # Card layer pcsc (default): behind the PC/SC bench (tools/bench/pcsc-bench),
 # whose bench.env is in the environment or in $KOVA_BENCH_DIR/bench.env; the
@@ -22,7 +23,7 @@ set -uo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 PAGE="$here/page.js"
-HOST="" BANK="" LAYER=pcsc WORK=""
+HOST="" BANK="" LAYER=pcsc WORK="" USER_FILE=""
 
 usage() {
     sed -n '5p' "$0" | sed 's/^# \{0,1\}//' >&2
@@ -34,6 +35,7 @@ while (($#)); do
         --bank) BANK="$2"; shift 2 ;;
         --card-layer) LAYER="$2"; shift 2 ;;
         --work) WORK="$2"; shift 2 ;;
+        --user) USER_FILE="$2"; shift 2 ;;
         *) usage ;;
     esac
 done
@@ -124,6 +126,9 @@ keypad     CInputDlg        digits:$KEYPAD_DIGITS ok
 inquiry2   reader           confirm:$PIN
 transfer2  reader           confirm:$PIN confirm
 EOF
+if [[ -n "$USER_FILE" ]]; then
+    cp "$USER_FILE" "$WORK/user.txt" || die "cannot read $USER_FILE"
+fi
 
 # What a person reads for an action.
 said() {
@@ -233,9 +238,7 @@ for name in "${INPUT_NAMES[@]}"; do PAGE_ARGS+=("$name=${INPUT[$name]}"); done
 
 # ---- the bank's checks ------------------------------------------------------
 
-MATCHED=0 MISMATCHED=0 FAILED_CALLS=0 NOT_BUILT=0 STEPS=0
-# The code of a member that is not built yet (0x80100022).
-readonly NOT_YET_BUILT=-2146435038
+MATCHED=0 MISMATCHED=0 FAILED_CALLS=0 STEPS=0
 
 # bank_open OPTIONS...: kova-bank open, each of its checks on a line.
 bank_open() {
@@ -294,11 +297,6 @@ check_step() {
         inquiry | inquiry2 | transfer | transfer2 | tax | login | keypad) ;;
         *) return ;;
     esac
-    if [[ "$LAST_CODE" == "$NOT_YET_BUILT" ]]; then
-        NOT_BUILT=$((NOT_BUILT + 1))
-        echo "    bank: nothing to check: $LAST_CALL is not built yet"
-        return
-    fi
     if [[ "$LAST_CODE" != 0 ]]; then
         MISMATCHED=$((MISMATCHED + 1))
         echo "    bank: MISSING: the page sent nothing ($LAST_CALL answered $LAST_CODE)"
@@ -355,7 +353,7 @@ while IFS=$'\t' read -r kind a b c; do
         call)
             LAST_CALL="$a" LAST_CODE="$b"
             echo "    calls $a -> $b  $c"
-            if [[ "$b" != 0 && "$b" != "$NOT_YET_BUILT" ]]; then FAILED_CALLS=$((FAILED_CALLS + 1)); fi
+            [[ "$b" == 0 ]] || FAILED_CALLS=$((FAILED_CALLS + 1))
             ;;
         get)
             GOT[$a]="$b"
@@ -387,7 +385,7 @@ echo "  dialogs opened: $(grep -c ' opens$' "$WORK/dialogs.log" 2>/dev/null || e
 [[ -n "$DONE" ]] || { echo "  the page did not finish"; FAILED_CALLS=$((FAILED_CALLS + 1)); }
 
 summary="visit: $STEPS steps, $((MATCHED + MISMATCHED)) bank checks: $MATCHED matched, $MISMATCHED failed"
-((FAILED_CALLS)) && summary+="; $FAILED_CALLS calls failed"
-((NOT_BUILT)) && summary+="; $NOT_BUILT not built yet (DoInput)"
+((FAILED_CALLS == 1)) && summary+="; 1 call failed"
+((FAILED_CALLS > 1)) && summary+="; $FAILED_CALLS calls failed"
 echo "$summary"
 ((MISMATCHED == 0 && FAILED_CALLS == 0))
