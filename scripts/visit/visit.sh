@@ -4,6 +4,7 @@
 # the dialogs and of the second-generation reader, played by this script.
 #
 #   visit.sh --host KOVA-HOST --bank KOVA-BANK [--card-layer pcsc|memory] [--work DIR] [--user FILE]
+#   visit.sh --wine --bank KOVA-BANK [--work DIR] [--user FILE]
 #
 # The bank issues the visit (nono, SessionKey, the session key it keeps);
 # this script hands the page its inputs as NAME=VALUE arguments, plays the
@@ -18,15 +19,20 @@
 # whose bench.env is in the environment or in $KOVA_BENCH_DIR/bench.env; the
 # card goes out and back through the emulator's control channel. Card layer
 # memory: the in-memory reader with the same two cards; the card goes out
-# and back by the keys p and i of kova-host's in-memory reader.
+# and back by the keys p and i of kova-host's in-memory reader. --wine: the
+# page under Wine's cscript with the module KOVA_RUV.DLL, behind the same
+# PC/SC bench, the Wine bench (tools/wine/bench.sh visit, its session set up
+# and the module registered: KOVA_SOURCE_DIR, KOVA_WINE_DIR) clicking the
+# dialogs on its virtual display, a picture of each dialog in the work
+# folder's pictures/.
 set -uo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 PAGE="$here/page.js"
-HOST="" BANK="" LAYER=pcsc WORK="" USER_FILE=""
+HOST="" BANK="" LAYER=pcsc WORK="" USER_FILE="" WINE=""
 
 usage() {
-    sed -n '5p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '5,6p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 while (($#)); do
@@ -36,11 +42,12 @@ while (($#)); do
         --card-layer) LAYER="$2"; shift 2 ;;
         --work) WORK="$2"; shift 2 ;;
         --user) USER_FILE="$2"; shift 2 ;;
+        --wine) WINE=yes; shift ;;
         *) usage ;;
     esac
 done
-[[ -x "$HOST" && -x "$BANK" ]] || usage
-[[ "$LAYER" == pcsc || "$LAYER" == memory ]] || usage
+[[ -x "$BANK" && ( -x "$HOST" || -n "$WINE" ) ]] || usage
+[[ "$LAYER" == pcsc || ( "$LAYER" == memory && -z "$WINE" ) ]] || usage
 die() {
     echo "visit: $*" >&2
     exit 2
@@ -224,6 +231,7 @@ if [[ "$LAYER" == pcsc ]]; then
         ctl "$KOVA_BENCH_SECOND_GEN_CONTROL" $line >/dev/null || die "the emulator refused: $line"
     done
     where="kova-host behind the real pcscd (PC/SC bench in $KOVA_BENCH_DIR)"
+    [[ -z "$WINE" ]] || where="KOVA_RUV.DLL under Wine's cscript behind the real pcscd (PC/SC bench in $KOVA_BENCH_DIR)"
 else
     # The plain reader first: the keys p and i act on the first reader with a card.
     HOST_ARGS=(--card-layer memory --reader "$PLAIN_READER" --card "$PLAIN_CARD"
@@ -323,7 +331,7 @@ check_step() {
 echo "A web-ATM visit: $where"
 echo "  bank: issued the visit: nono $NONO"
 echo "        SessionKey $TOKEN (the token of the session key $SESSION_KEY, which the bank keeps)"
-echo "  the page: $PAGE; the user's part: $WORK/user.txt; the dialogs: $WORK/dialogs.log"
+echo "  the page: $PAGE; the user's part: $WORK/user.txt"
 
 declare -A GOT USER_SAYS
 while read -r step dialog actions; do
@@ -333,7 +341,16 @@ while read -r step dialog actions; do
     USER_SAYS[$step]="${dialog/reader/the reader}: $says"
 done <"$WORK/user.txt"
 
-CURRENT="" LAST_CODE="" LAST_CALL="" PUTS="" DONE=""
+# The page on its host: its lines on standard output.
+if [[ -n "$WINE" ]]; then
+    HOST_NAME="wine bench"
+    run_page() { bash "$here/../../tools/wine/bench.sh" visit "$WORK/user.txt" "$WORK/pictures" "$PAGE" "${PAGE_ARGS[@]}"; }
+else
+    HOST_NAME=kova-host
+    run_page() { "$HOST" "${HOST_ARGS[@]}" "$PAGE" "${PAGE_ARGS[@]}"; }
+fi
+
+CURRENT="" LAST_CODE="" LAST_CALL="" DONE=""
 end_step() {
     [[ -n "$CURRENT" ]] || return 0
     check_step "$CURRENT"
@@ -367,9 +384,9 @@ while IFS=$'\t' read -r kind a b c; do
         error) echo "    script error: $a"; FAILED_CALLS=$((FAILED_CALLS + 1)) ;;
         *) echo "    $kind $a $b $c" ;;
     esac
-done < <("$HOST" "${HOST_ARGS[@]}" "$PAGE" "${PAGE_ARGS[@]}" 2>"$WORK/host.stderr")
+done < <(run_page 2>"$WORK/host.stderr")
 end_step
-[[ -s "$WORK/host.stderr" ]] && sed 's/^/  kova-host: /' "$WORK/host.stderr"
+[[ -s "$WORK/host.stderr" ]] && sed "s/^/  $HOST_NAME: /" "$WORK/host.stderr"
 
 echo
 if [[ "$LAYER" == pcsc ]]; then
@@ -381,7 +398,11 @@ if [[ "$LAYER" == pcsc ]]; then
         FAILED_CALLS=$((FAILED_CALLS + 1))
     fi
 fi
-echo "  dialogs opened: $(grep -c ' opens$' "$WORK/dialogs.log" 2>/dev/null || echo 0) (their lines: $WORK/dialogs.log)"
+if [[ -n "$WINE" ]]; then
+    echo "  dialogs pictured: $(find "$WORK/pictures" -name '*.png' 2>/dev/null | wc -l) (in $WORK/pictures)"
+else
+    echo "  dialogs opened: $(grep -c ' opens$' "$WORK/dialogs.log") (their lines: $WORK/dialogs.log)"
+fi
 [[ -n "$DONE" ]] || { echo "  the page did not finish"; FAILED_CALLS=$((FAILED_CALLS + 1)); }
 
 summary="visit: $STEPS steps, $((MATCHED + MISMATCHED)) bank checks: $MATCHED matched, $MISMATCHED failed"

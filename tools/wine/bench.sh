@@ -28,6 +28,9 @@
 #                                   re-insert confirmation, the bench its user
 #   bench.sh input FILE.js [PICTURES [HOST]]
 #                                   a page script's keypad input (DoInput), the bench clicking the keys
+#   bench.sh visit USER PICTURES PAGE.js [ARGS...]
+#                                   the web-ATM visit's page, the bench the user of its dialogs
+#                                   (see cmd_visit; scripts/visit/visit.sh --wine)
 #   bench.sh stop                   end the session's Wine processes, wineserver and display
 #
 # --card-bench: behind the PC/SC bench's pcscd (tools/bench, its bench.env in
@@ -834,6 +837,60 @@ input_on_host() {
     echo "kova-host agrees ($(wc -l <<<"$got") lines, exit code $rc)"
 }
 
+# ---- The web-ATM visit's page under cscript ----
+
+# bench.sh visit USER PICTURES PAGE.js [ARGS...] (scripts/visit/visit.sh
+# --wine): the page with its arguments under cscript, behind the PC/SC bench
+# whose bench.env is in the environment, the bench the user of each dialog
+# the module shows, as USER's lines say (scripts/visit/visit.sh: STEP DIALOG
+# ACTIONS, one per dialog in the order they open; a "reader" line is the
+# second-generation reader's dialog, whose user the emulator has queued
+# already): pull and insert (the plain reader's card, through the emulator's
+# control channel), digits:N (clicked on the dialog's keypad keys), ok
+# (once OK is enabled, clicked until the dialog ends), cancel (Escape). An
+# action that cannot be done cancels the dialog, so the page goes on. Each
+# dialog is pictured as PICTURES/N-STEP.png once it has drawn itself. The
+# page's lines go to standard output, the bench's to standard error; the
+# exit code is cscript's.
+cmd_visit() {
+    local user="$1" pictures="$2" js="$3"
+    shift 3
+    : "${KOVA_BENCH_CTL:?the visit runs behind the PC/SC bench (its bench.env in the environment)}"
+    local out="$KOVA_WINE_DIR/visit.out" rc id seen=" " n=0 step dialog actions action
+    steer() { "$KOVA_BENCH_CTL" "$KOVA_BENCH_PLAIN_CONTROL" "$1" >/dev/null || echo "bench: the emulator refused: $1"; }
+    mkdir -p "$pictures"
+    rm -f "$pictures"/*.png
+    cscript_run "$js" "$@" >"$out" &
+    local runner=$!
+    while read -r step dialog actions; do
+        [[ -z "$step" || "$step" == \#* ]] && continue
+        n=$((n + 1))
+        id="$(wait_new_window "$runner" "$seen")" || { echo "bench: no dialog opened for $step ($dialog)"; continue; }
+        seen+="$id "
+        sleep 0.5  # the dialog draws itself
+        /usr/bin/import -window "$id" "$pictures/$n-$step.png" 2>/dev/null && echo "pictured $pictures/$n-$step.png"
+        [[ "$dialog" == reader ]] && continue
+        for action in $actions; do
+            case $action in
+                pull) steer pull && sleep 2 ;;
+                insert) steer insert ;;
+                digits:*) click_digits "$id" "${action#digits:}" ;;
+                ok) wait_ok_enabled "$id" && press_ok "$id" ;;
+                cancel) xdotool windowfocus --sync "$id" key Escape ;;
+                *) false ;;
+            esac || {
+                echo "bench: $step: could not $action on $dialog; Cancel"
+                xdotool windowfocus --sync "$id" key Escape 2>/dev/null
+                break
+            }
+        done
+    done <"$user" >&2
+    wait "$runner"
+    rc=$?
+    tr -d '\r' <"$out"
+    return "$rc"
+}
+
 cmd_stop() {
     stop_session_server
     stop_shared_display
@@ -843,7 +900,7 @@ step="${1:-}"
 shift || true
 case "$step" in
     build | prefix | stop) "cmd_$step" "$@" ;;
-    register | unregister | script | client | dialogs | pictures | session | reader | compare | reinsert | pay | input)
+    register | unregister | script | client | dialogs | pictures | session | reader | compare | reinsert | pay | input | visit)
         need_display
         "cmd_$step" "$@"
         ;;
