@@ -13,7 +13,7 @@
 //   put MEMBER VALUE     the page set an input
 //   call MEMBER CODE TEXT  the page called a member: its code and ErrorInfo
 //   get MEMBER VALUE     the page read an output (only after a 0)
-//   missing STEP.MEMBER  the bank sent no value for an input
+//   missing NAME         no argument gave that input (STEP.MEMBER) or reader
 //   visit done           the last line
 // Runs under kova-host and under a Windows script host.
 
@@ -80,8 +80,13 @@ function run(kova, step) {
     var ok = true, i;
     if (step.disconnect) ok = call(kova, "DisconnectCard", []);
     if (step.reader) {
-        kova.ReaderName = given[step.reader];
-        say("put", "ReaderName", kova.ReaderName);
+        if (step.reader in given) {
+            kova.ReaderName = given[step.reader];
+            say("put", "ReaderName", kova.ReaderName);
+        } else {
+            say("missing", step.reader);
+            ok = false;
+        }
         ok = call(kova, "SetReaderType", [step.type], "SetReaderType(\"" + step.type + "\")") && ok;
     }
     var inputs = step.inputs || [];

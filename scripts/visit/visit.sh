@@ -286,15 +286,28 @@ bank_tac() {
     fi
 }
 
-# An input in the form the component stores it: Amount as "%012s" then "00".
-amount() { printf '%012d00' "${INPUT[$1.Amount]}"; }
-i() { printf '%s' "${INPUT[$1.$2]}"; }
-inquiry_text() { echo "$(i "$1" PCode)$(i "$1" ServerDateTime)$(i "$1" IdNo)"; }
+# sent STEP MEMBER: what the bank sent the page for that input, as the
+# component stores it: Amount right-aligned in twelve characters filled
+# with "0", then "00" (the text 1500 gives 00000000150000).
+sent() {
+    local v="${INPUT[$1.$2]}"
+    if [[ "$2" == Amount ]]; then
+        while ((${#v} < 12)); do v="0$v"; done
+        v+=00
+    fi
+    printf '%s' "$v"
+}
+# The transaction texts the card signs (bank/README.md, check-tac).
+inquiry_text() { echo "$(sent "$1" PCode)$(sent "$1" ServerDateTime)$(sent "$1" IdNo)"; }
 transfer_text() {
-    echo "$(i "$1" PCode)$(amount "$1")$(i "$1" FdId)$(i "$1" FdChkCode)$(i "$1" ServerDateTime)$(i "$1" InAccountNo)$(i "$1" AccountNo)"
+    local m out=""
+    for m in PCode Amount FdId FdChkCode ServerDateTime InAccountNo AccountNo; do out+="$(sent "$1" $m)"; done
+    echo "$out"
 }
 tax_text() {
-    echo "$(i "$1" PCode)$(amount "$1")$(i "$1" FdId)$(i "$1" FdChkCode)$(i "$1" ServerDateTime)$(i "$1" FeeType)$(i "$1" AccountNo)$(i "$1" InAccountNo)"
+    local m out=""
+    for m in PCode Amount FdId FdChkCode ServerDateTime FeeType AccountNo InAccountNo; do out+="$(sent "$1" $m)"; done
+    echo "$out"
 }
 
 # What the bank checks after a step, from what the page read (GOT) and the
@@ -320,7 +333,7 @@ check_step() {
             ;;
         transfer* | tax)
             if [[ "$step" == tax ]]; then bank_tac "$card" "$(tax_text tax)"; else bank_tac "$card" "$(transfer_text "$step")"; fi
-            bank_open --SessionTAC "${GOT[SessionTAC]}" --EncOutAccountNo "${GOT[EncOutAccountNo]}" --AccountNo "$(i "$step" AccountNo)"
+            bank_open --SessionTAC "${GOT[SessionTAC]}" --EncOutAccountNo "${GOT[EncOutAccountNo]}" --AccountNo "$(sent "$step" AccountNo)"
             ;;
         keypad) bank_open --ValueTAC "${GOT[ValueTAC]}" --Value "$KEYPAD_DIGITS" ;;
     esac
@@ -364,10 +377,14 @@ while IFS=$'\t' read -r kind a b c; do
             STEPS=$((STEPS + 1))
             CURRENT="$a" LAST_CODE="" LAST_CALL="" GOT=()
             printf '\n%2d. %s\n' "$STEPS" "$b"
-            [[ -n "${USER_SAYS[$a]:-}" ]] && echo "    user at ${USER_SAYS[$a]}"
             ;;
         put) echo "    sets $a = $b" ;;
         call)
+            # The step's dialog is open while its call runs.
+            if [[ -n "${USER_SAYS[$CURRENT]:-}" ]]; then
+                echo "    while $a runs, the user at ${USER_SAYS[$CURRENT]}"
+                USER_SAYS[$CURRENT]=""
+            fi
             LAST_CALL="$a" LAST_CODE="$b"
             echo "    calls $a -> $b  $c"
             [[ "$b" == 0 ]] || FAILED_CALLS=$((FAILED_CALLS + 1))
@@ -386,7 +403,10 @@ while IFS=$'\t' read -r kind a b c; do
     esac
 done < <(run_page 2>"$WORK/host.stderr")
 end_step
-[[ -s "$WORK/host.stderr" ]] && sed "s/^/  $HOST_NAME: /" "$WORK/host.stderr"
+if [[ -s "$WORK/host.stderr" ]]; then
+    echo
+    sed "s/^/  $HOST_NAME: /" "$WORK/host.stderr"
+fi
 
 echo
 if [[ "$LAYER" == pcsc ]]; then
