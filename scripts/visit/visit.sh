@@ -3,8 +3,8 @@
 # page (scripts/visit/page.js) on the component, the card, and the user of
 # the dialogs and of the second-generation reader, played by this script.
 #
-#   visit.sh --host KOVA-HOST --bank KOVA-BANK [--card-layer pcsc|memory] [--work DIR] [--user FILE]
-#   visit.sh --wine --bank KOVA-BANK [--work DIR] [--user FILE]
+#   visit.sh --host KOVA-HOST --bank KOVA-BANK [--card-layer pcsc|memory] [--work DIR] [--user FILE] [--page FILE.js]
+#   visit.sh --wine --bank KOVA-BANK [--work DIR] [--user FILE] [--page FILE.js]
 #
 # The bank issues the visit (nono, SessionKey, the session key it keeps);
 # this script hands the page its inputs as NAME=VALUE arguments, plays the
@@ -13,7 +13,9 @@
 # read. It prints each step, the bank's checks, and one summary line; the
 # exit code is 1 when a call failed or a bank check did not match, 2 when
 # the visit could not run. --user FILE: another user (the form of the
-# user.txt this script writes into the work folder).
+# user.txt this script writes into the work folder); --page FILE.js:
+# another page that takes the same arguments and prints the same lines
+# (scripts/visit/page.js says how).
 #
 # Card layer pcsc (default): behind the PC/SC bench (tools/bench/pcsc-bench),
 # whose bench.env is in the environment or in $KOVA_BENCH_DIR/bench.env; the
@@ -32,27 +34,29 @@ PAGE="$here/page.js"
 HOST="" BANK="" LAYER=pcsc WORK="" USER_FILE="" WINE=""
 
 usage() {
-    sed -n '5,6p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '6,7p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 while (($#)); do
     case "$1" in
-        --host) HOST="$2"; shift 2 ;;
-        --bank) BANK="$2"; shift 2 ;;
-        --card-layer) LAYER="$2"; shift 2 ;;
-        --work) WORK="$2"; shift 2 ;;
-        --user) USER_FILE="$2"; shift 2 ;;
+        --host) HOST="${2:-}"; shift 2 || usage ;;
+        --bank) BANK="${2:-}"; shift 2 || usage ;;
+        --card-layer) LAYER="${2:-}"; shift 2 || usage ;;
+        --work) WORK="${2:-}"; shift 2 || usage ;;
+        --user) USER_FILE="${2:-}"; shift 2 || usage ;;
+        --page) PAGE="${2:-}"; shift 2 || usage ;;
         --wine) WINE=yes; shift ;;
         *) usage ;;
     esac
 done
-[[ -x "$BANK" && ( -x "$HOST" || -n "$WINE" ) ]] || usage
+[[ -x "$BANK" && ( -x "$HOST" || -n "$WINE" ) && -f "$PAGE" ]] || usage
 [[ "$LAYER" == pcsc || ( "$LAYER" == memory && -z "$WINE" ) ]] || usage
 die() {
     echo "visit: $*" >&2
     exit 2
 }
 command -v jq >/dev/null || die "jq is not installed"
+PAGE="$(realpath "$PAGE")"
 WORK="${WORK:-$(mktemp -d /tmp/kova-visit.XXXXXX)}"
 mkdir -p "$WORK"
 
