@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -107,18 +108,55 @@ std::size_t IconvCodec::AnsiLength(std::u16string_view wide, std::span<char> scr
     return n;
 }
 
-std::u16string IconvCodec::FromAnsi(std::string_view ansi) const {
+namespace {
+
+// UTF-16LE bytes as they come out of iconv, in pieces of any length, to
+// units handed to `put`.
+template <typename Put>
+class Utf16Units {
+public:
+    explicit Utf16Units(Put put) : put_(put) {}
+    void operator()(std::string_view piece) {
+        for (char byte : piece) {
+            const auto b = static_cast<unsigned char>(byte);
+            if (!low_) {
+                low_ = b;
+            } else {
+                put_(static_cast<char16_t>(*low_ | b << 8));
+                low_.reset();
+            }
+        }
+    }
+
+private:
+    Put put_;
+    std::optional<unsigned char> low_;
+};
+
+}  // namespace
+
+template <typename Put>
+void IconvCodec::FromAnsiThrough(std::string_view ansi, Put put) const {
     const std::lock_guard<std::mutex> hold(descriptors_->lock);
     Converter& c = descriptors_->fromAnsi;
     std::array<char, kScratchSize> scratch;
-    std::string bytes;
-    c.Run(ansi.data(), ansi.size(), std::string_view("?\0", 2), 1, scratch,
-          [&](std::string_view piece) { bytes.append(piece); });
-    std::u16string out(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                       (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    c.Run(ansi.data(), ansi.size(), std::string_view("?\0", 2), 1, scratch, Utf16Units<Put>(put));
+}
+
+std::u16string IconvCodec::FromAnsi(std::string_view ansi) const {
+    std::u16string out;
+    out.reserve(ansi.size());
+    FromAnsiThrough(ansi, [&](char16_t unit) { out.push_back(unit); });
     return out;
+}
+
+std::size_t IconvCodec::FromAnsi(std::string_view ansi, std::span<char16_t> out) const {
+    std::size_t n = 0;
+    FromAnsiThrough(ansi, [&](char16_t unit) {
+        if (n < out.size()) out[n] = unit;
+        ++n;
+    });
+    return n <= out.size() ? n : kDoesNotFit;
 }
 
 const AnsiCodec& InstallPlatformCodec() {

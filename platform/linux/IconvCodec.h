@@ -23,8 +23,13 @@ public:
     // bytes), which is zero when it returns.
     std::size_t AnsiLength(std::u16string_view wide, std::span<char> scratch) const;
     std::u16string FromAnsi(std::string_view ansi) const override;
+    std::size_t FromAnsi(std::string_view ansi, std::span<char16_t> out) const override;
 
 private:
+    // Converts `ansi`, handing every UTF-16 unit to `put`.
+    template <typename Put>
+    void FromAnsiThrough(std::string_view ansi, Put put) const;
+
     struct Descriptors;
     std::string codePage_;
     std::unique_ptr<Descriptors> descriptors_;
