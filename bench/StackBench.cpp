@@ -227,6 +227,13 @@ void Check(std::int32_t result, const char* what) {
     }
 }
 
+// 100 calls, and at least 2500 APDUs: the reader's call record and the card
+// model's log are full and hold flat before anything is counted.
+void Warm(Stack& stack, Call call, const char* name) {
+    const std::uint64_t before = stack.counting.transmits;
+    for (int i = 0; i < 100 || stack.counting.transmits - before < 2500; ++i) Check(call(*stack.engine), name);
+}
+
 struct MemoryStack {
     MemoryStack() {
         layer.AddReader(kMemoryReader);
@@ -247,7 +254,7 @@ void MemoryFigures(long calls) {
                 "per APDU", "calls/s", "per call");
     std::vector<std::pair<double, double>> growth;
     for (const auto& c : kCalls) {
-        for (int i = 0; i < 100; ++i) Check(c.call(*stack.engine), c.name);  // warm
+        Warm(stack, c.call, c.name);
         CountingLayer& l = stack.counting;
         const std::uint64_t apdusBefore = l.transmits, eqAllocs = l.equipmentAllocations, eqBytes = l.equipmentBytes;
         const std::int64_t eqLive = l.equipmentLive;
@@ -287,7 +294,7 @@ void WhereFigures(const char* name) {
     void* frames[4];
     backtrace(frames, 4);  // loads the unwinder before anything is traced
     for (const auto& c : kCalls) {
-        for (int i = 0; i < 100; ++i) Check(c.call(*stack.engine), c.name);
+        Warm(stack, c.call, c.name);
         if (std::strcmp(c.name, name) != 0) continue;
         const Counts before = Now();
         const std::uint64_t eqAllocs = stack.counting.equipmentAllocations;
@@ -303,9 +310,17 @@ void WhereFigures(const char* name) {
     std::exit(2);
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // ReadBasicData through the engine against its own APDUs sent raw on the
-// engine's connection: `rounds` rounds of `perRound` calls each, the two
-// sides alternating inside every round.
+// engine's connection, paired call by call: every pair is one engine call and
+// one raw run of the same APDUs back to back (which goes first alternates), so
+// the machine's load falls on both alike. A round's ratio is the median of its
+// pairs' ratios; the figure is the median of `rounds` rounds of `perRound`
+// pairs, with the rounds' spread.
 void PcscFigures(const char* reader, int rounds, int perRound) {
     kova::LinuxKernelServices kernel;
     kova::PcscCardLayer pcsc(kernel);
@@ -317,49 +332,59 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
 
     const auto handle = static_cast<SCARDHANDLE>(stack.process.CardHandle);
     const SCARD_IO_REQUEST* pci = stack.engine->ActiveProtocol == SCARD_PROTOCOL_T1 ? SCARD_PCI_T1 : SCARD_PCI_T0;
-    std::vector<double> engineTimes, rawTimes;
-    double engineSeconds = 0;
-    const double transmitBefore = stack.counting.transmitSeconds;
     std::uint8_t recv[272];
+    const auto raw = [&] {
+        for (const auto& apdu : apdus) {
+            DWORD length = sizeof recv;
+            const LONG rc =
+                SCardTransmit(handle, pci, apdu.data(), static_cast<DWORD>(apdu.size()), nullptr, recv, &length);
+            if (rc != SCARD_S_SUCCESS) {
+                std::fprintf(stderr, "SCardTransmit answered %lx\n", static_cast<unsigned long>(rc));
+                std::exit(1);
+            }
+        }
+    };
+    const auto seconds = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
+
+    std::vector<double> roundRatios, engineUs, rawUs, ownUs, layerRatios;
     for (int r = 0; r < rounds; ++r) {
-        for (int side = 0; side < 2; ++side) {
-            const bool engineSide = (side == 0) == (r % 2 == 0);  // who goes first alternates
-            const auto start = Clock::now();
-            for (int i = 0; i < perRound; ++i) {
+        std::vector<double> pairRatios;
+        for (int i = 0; i < perRound; ++i) {
+            double engine = 0, rawSide = 0, inLayer = 0;
+            for (int side = 0; side < 2; ++side) {
+                const bool engineSide = (side == 0) == ((r + i) % 2 == 0);  // who goes first alternates
+                const double layerBefore = stack.counting.transmitSeconds;
+                const auto start = Clock::now();
                 if (engineSide) {
                     Check(stack.engine->ReadBasicData(), "ReadBasicData");
+                    engine = seconds(start);
+                    inLayer = stack.counting.transmitSeconds - layerBefore;
                 } else {
-                    for (const auto& apdu : apdus) {
-                        DWORD length = sizeof recv;
-                        const LONG rc = SCardTransmit(handle, pci, apdu.data(), static_cast<DWORD>(apdu.size()),
-                                                      nullptr, recv, &length);
-                        if (rc != SCARD_S_SUCCESS) {
-                            std::fprintf(stderr, "SCardTransmit answered %lx\n", static_cast<unsigned long>(rc));
-                            std::exit(1);
-                        }
-                    }
+                    raw();
+                    rawSide = seconds(start);
                 }
             }
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            if (engineSide) engineSeconds += seconds;
-            const double us = seconds * 1e6 / perRound;
-            (engineSide ? engineTimes : rawTimes).push_back(us);
+            pairRatios.push_back(engine / rawSide);
+            layerRatios.push_back(inLayer / rawSide);
+            engineUs.push_back(engine * 1e6);
+            rawUs.push_back(rawSide * 1e6);
+            ownUs.push_back((engine - inLayer) * 1e6);
         }
+        roundRatios.push_back(Median(pairRatios));
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < engineTimes.size(); ++i) ratios.push_back(engineTimes[i] / rawTimes[i]);
-    std::printf("\npcscd + vpcd, reader \"%s\" (%d rounds of %d calls, interleaved)\n", reader, rounds, perRound);
-    std::printf("  ReadBasicData through the engine   %9.1f us a call (median of rounds)\n", median(engineTimes));
-    std::printf("  the same %zu APDUs, raw SCardTransmit %7.1f us\n", apdus.size(), median(rawTimes));
-    std::printf("  engine / raw                        %9.3f (median of the rounds' ratios; min %.3f, max %.3f)\n",
-                median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
-    std::printf("  of the engine's time, inside the card layer's Transmit %.1f %%\n",
-                100 * (stack.counting.transmitSeconds - transmitBefore) / engineSeconds);
+    std::printf("\npcscd + vpcd, reader \"%s\" (%d rounds of %d pairs: one engine call and one raw run of its\n"
+                "APDUs back to back, who goes first alternating; medians)\n",
+                reader, rounds, perRound);
+    std::printf("  ReadBasicData through the engine     %9.1f us a call\n", Median(engineUs));
+    std::printf("  the same %zu APDUs, raw SCardTransmit %8.1f us\n", apdus.size(), Median(rawUs));
+    std::printf("  engine / raw                          %9.3f (median of the rounds' median pair ratio;\n"
+                "                                                  rounds from %.3f to %.3f)\n",
+                Median(roundRatios), *std::min_element(roundRatios.begin(), roundRatios.end()),
+                *std::max_element(roundRatios.begin(), roundRatios.end()));
+    std::printf("  the engine's own work                 %9.1f us a call (outside the card layer's Transmit)\n",
+                Median(ownUs));
+    std::printf("  the card layer's Transmits / raw      %9.3f (the PC/SC layer under the engine)\n",
+                Median(layerRatios));
 }
 
 }  // namespace

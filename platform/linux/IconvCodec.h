@@ -1,6 +1,7 @@
 // The ANSI code page on Linux: iconv with the Windows code page (CP950 by
 // default). The codec opens one iconv descriptor per direction when it is
-// made and keeps them, one conversion at a time, for its life.
+// made and keeps them, one conversion at a time, for its life. ASCII text
+// skips iconv when the code page maps it to itself.
 #pragma once
 
 #include <memory>
@@ -33,6 +34,7 @@ private:
     struct Descriptors;
     std::string codePage_;
     std::unique_ptr<Descriptors> descriptors_;
+    bool asciiAsIs_ = false;  // the code page converts ASCII to itself both ways
 };
 
 // The codec for the build's ANSI code page; installs it as the process codec.
