@@ -333,11 +333,16 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
     const auto handle = static_cast<SCARDHANDLE>(stack.process.CardHandle);
     const SCARD_IO_REQUEST* pci = stack.engine->ActiveProtocol == SCARD_PROTOCOL_T1 ? SCARD_PCI_T1 : SCARD_PCI_T0;
     std::uint8_t recv[272];
+    // Timed like the engine's exchanges in CountingLayer: the time inside
+    // SCardTransmit apart, so both sides carry the same clock readings.
+    double rawInside = 0;
     const auto raw = [&] {
         for (const auto& apdu : apdus) {
             DWORD length = sizeof recv;
+            const auto start = Clock::now();
             const LONG rc =
                 SCardTransmit(handle, pci, apdu.data(), static_cast<DWORD>(apdu.size()), nullptr, recv, &length);
+            rawInside += std::chrono::duration<double>(Clock::now() - start).count();
             if (rc != SCARD_S_SUCCESS) {
                 std::fprintf(stderr, "SCardTransmit answered %lx\n", static_cast<unsigned long>(rc));
                 std::exit(1);
@@ -346,11 +351,11 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
     };
     const auto seconds = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
 
-    std::vector<double> roundRatios, engineUs, rawUs, ownUs, layerRatios;
+    std::vector<double> roundRatios, engineUs, rawUs, ownUs, rawOwnUs, layerRatios;
     for (int r = 0; r < rounds; ++r) {
         std::vector<double> pairRatios;
         for (int i = 0; i < perRound; ++i) {
-            double engine = 0, rawSide = 0, inLayer = 0;
+            double engine = 0, rawSide = 0, inLayer = 0, inRaw = 0;
             for (int side = 0; side < 2; ++side) {
                 const bool engineSide = (side == 0) == ((r + i) % 2 == 0);  // who goes first alternates
                 const double layerBefore = stack.counting.transmitSeconds;
@@ -360,12 +365,15 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
                     engine = seconds(start);
                     inLayer = stack.counting.transmitSeconds - layerBefore;
                 } else {
+                    const double rawBefore = rawInside;
                     raw();
                     rawSide = seconds(start);
+                    inRaw = rawInside - rawBefore;
                 }
             }
             pairRatios.push_back(engine / rawSide);
-            layerRatios.push_back(inLayer / rawSide);
+            layerRatios.push_back(inLayer / inRaw);
+            rawOwnUs.push_back((rawSide - inRaw) * 1e6);
             engineUs.push_back(engine * 1e6);
             rawUs.push_back(rawSide * 1e6);
             ownUs.push_back((engine - inLayer) * 1e6);
@@ -381,9 +389,10 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
                 "                                                  rounds from %.3f to %.3f)\n",
                 Median(roundRatios), *std::min_element(roundRatios.begin(), roundRatios.end()),
                 *std::max_element(roundRatios.begin(), roundRatios.end()));
-    std::printf("  the engine's own work                 %9.1f us a call (outside the card layer's Transmit)\n",
-                Median(ownUs));
-    std::printf("  the card layer's Transmits / raw      %9.3f (the PC/SC layer under the engine)\n",
+    std::printf("  time between the exchanges            %9.1f us a call (engine: outside the card layer's\n"
+                "                                                  Transmit)  raw: %.1f us\n",
+                Median(ownUs), Median(rawOwnUs));
+    std::printf("  inside the exchanges, engine / raw    %9.3f (the card layer's Transmit / SCardTransmit)\n",
                 Median(layerRatios));
 }
 
