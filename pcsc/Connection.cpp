@@ -55,7 +55,7 @@ std::int32_t CardEngine::CheckCardChange() {
     // on with zero bytes, never with what an earlier answer left behind.
     std::array<std::uint8_t, card::kCardNumberField.length> number;
     card::CopyField(answer->data, card::kCardNumberField, number);
-    char digitBuffer[2 * number.size()];
+    char digitBuffer[2 * card::kCardNumberField.length];
     const std::string_view digits = ToHexText(number, digitBuffer);
     if (process_.CardNo.IsEmpty()) process_.CardNo.AssignAscii(digits);
     CardChange = digits != process_.CardNo.Ansi();
