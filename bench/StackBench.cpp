@@ -8,7 +8,9 @@
 // Every heap call of the process goes through the counting malloc below (the
 // C++ allocation functions and iconv allocate through malloc), so the counts
 // include the C library's own allocations.
+#include <execinfo.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <winscard.h>
 
 #include <algorithm>
@@ -22,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "card/wire/CardCommands.h"
 #include "engine/CardEngine.h"
+#include "pcsc/Transmit.h"
 #include "platform/linux/IconvCodec.h"
 #include "platform/linux/LinuxKernelServices.h"
 #include "platform/memory/InMemoryCardLayer.h"
@@ -44,9 +48,26 @@ namespace {
 std::atomic<std::uint64_t> allocations{0};
 std::atomic<std::uint64_t> allocatedBytes{0};
 std::atomic<std::int64_t> liveBytes{0};
+// --where: the call stack of every allocation the engine makes while set
+// (none of the card layer's), raw addresses for addr2line.
+bool tracing = false;
+bool insideCardLayer = false;
+bool insideTrace = false;
+
+void Trace() {
+    if (!tracing || insideCardLayer || insideTrace) return;
+    insideTrace = true;
+    void* frames[24];
+    const int n = backtrace(frames, 24);
+    static const char kMark[] = "-- allocation\n";
+    if (write(STDERR_FILENO, kMark, sizeof kMark - 1) < 0) {}
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    insideTrace = false;
+}
 
 void* Counted(void* p, size_t n) {
     if (p) {
+        Trace();
         allocations.fetch_add(1, std::memory_order_relaxed);
         allocatedBytes.fetch_add(n, std::memory_order_relaxed);
         liveBytes.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
@@ -121,9 +142,11 @@ public:
         // not the engine's: counted apart.
         const std::uint64_t allocationsBefore = allocations.load(), bytesBefore = allocatedBytes.load();
         const std::int64_t liveBefore = liveBytes.load();
+        insideCardLayer = true;
         const auto start = std::chrono::steady_clock::now();
         const std::int32_t r = inner_.Transmit(handle, header, send, sendLength, recv, recvLength);
         transmitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        insideCardLayer = false;
         equipmentAllocations += allocations.load() - allocationsBefore;
         equipmentBytes += allocatedBytes.load() - bytesBefore;
         equipmentLive += liveBytes.load() - liveBefore;
@@ -166,8 +189,36 @@ struct Stack {
 };
 
 using Call = std::int32_t (*)(kova::CardEngine&);
+std::int32_t CallCheckCardChange(kova::CardEngine& e) { return e.CheckCardChange(); }
 std::int32_t CallReadBasicData(kova::CardEngine& e) { return e.ReadBasicData(); }
+std::int32_t CallReadAuthInAcctNo(kova::CardEngine& e) { return e.ReadAuthInAcctNo(); }
+std::int32_t CallReadTacLog(kova::CardEngine& e) { return e.ReadTACLog(); }
 std::int32_t CallVerifyPin(kova::CardEngine& e) { return e.VerifyPIN(kova::Text::Ascii("1234")); }
+// A transaction's exchange: the inquiry's TAC command (28 bytes of
+// transaction text) through the engine's exchange, as the transactions send
+// it once the PIN is verified, with its mapped result.
+std::int32_t CallTacExchange(kova::CardEngine& e) {
+    static const std::string text = "2500202403150930054123456789";
+    static const std::string hex = [] {
+        std::string h;
+        for (unsigned char c : text) {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            h += kDigits[c >> 4];
+            h += kDigits[c & 0x0F];
+        }
+        return h;
+    }();
+    return e.MapResult(kova::card::Send(e, kova::card::TacCommand(static_cast<std::uint8_t>(text.size()), hex)));
+}
+
+// Every member measured, in this order (ReadTACLog and the TAC exchange need
+// the PIN verified first).
+const struct {
+    const char* name;
+    Call call;
+} kCalls[] = {{"CheckCardChange", CallCheckCardChange}, {"ReadBasicData", CallReadBasicData},
+              {"ReadAuthInAcctNo", CallReadAuthInAcctNo}, {"VerifyPIN", CallVerifyPin},
+              {"ReadTACLog", CallReadTacLog},           {"TAC exchange", CallTacExchange}};
 
 void Check(std::int32_t result, const char* what) {
     if (result != 0) {
@@ -176,25 +227,38 @@ void Check(std::int32_t result, const char* what) {
     }
 }
 
-void MemoryFigures(long calls) {
+// 100 calls, and at least 2500 APDUs: the reader's call record and the card
+// model's log are full and hold flat before anything is counted.
+void Warm(Stack& stack, Call call, const char* name) {
+    const std::uint64_t before = stack.counting.transmits;
+    for (int i = 0; i < 100 || stack.counting.transmits - before < 2500; ++i) Check(call(*stack.engine), name);
+}
+
+struct MemoryStack {
+    MemoryStack() {
+        layer.AddReader(kMemoryReader);
+        layer.Insert(kMemoryReader, std::make_shared<kova::fisc::FiscCard>(NormalCard()));
+        stack = std::make_unique<Stack>(layer, kMemoryReader);
+    }
     kova::InMemoryCardLayer layer;
-    layer.AddReader(kMemoryReader);
-    layer.Insert(kMemoryReader, std::make_shared<kova::fisc::FiscCard>(NormalCard()));
-    Stack stack(layer, kMemoryReader);
+    std::unique_ptr<Stack> stack;
+};
+
+void MemoryFigures(long calls) {
+    MemoryStack memory;
+    Stack& stack = *memory.stack;
     std::printf("In-memory reader with the FISC card model (%ld calls each)\n", calls);
-    std::printf("  %-14s %6s %-25s %-25s %12s\n", "", "", "engine: allocs  bytes", "reader+card: allocs  bytes", "");
-    std::printf("  %-14s %6s %12s %12s %12s %12s %12s\n", "call", "APDUs", "per APDU", "per APDU", "per APDU",
-                "per APDU", "calls/s");
-    const struct {
-        const char* name;
-        Call call;
-    } kCalls[] = {{"ReadBasicData", CallReadBasicData}, {"VerifyPIN", CallVerifyPin}};
+    std::printf("  %-16s %5s %-25s %-25s %10s %10s\n", "", "", "  engine: allocs    bytes", "reader+card: allocs bytes",
+                "", "engine us");
+    std::printf("  %-16s %5s %12s %12s %12s %12s %10s %10s\n", "call", "APDUs", "per APDU", "per APDU", "per APDU",
+                "per APDU", "calls/s", "per call");
     std::vector<std::pair<double, double>> growth;
     for (const auto& c : kCalls) {
-        for (int i = 0; i < 100; ++i) Check(c.call(*stack.engine), c.name);  // warm
+        Warm(stack, c.call, c.name);
         CountingLayer& l = stack.counting;
         const std::uint64_t apdusBefore = l.transmits, eqAllocs = l.equipmentAllocations, eqBytes = l.equipmentBytes;
         const std::int64_t eqLive = l.equipmentLive;
+        const double transmitBefore = l.transmitSeconds;
         const Counts before = Now();
         const auto start = Clock::now();
         for (long i = 0; i < calls; ++i) Check(c.call(*stack.engine), c.name);
@@ -203,24 +267,60 @@ void MemoryFigures(long calls) {
         const auto apdus = static_cast<double>(l.transmits - apdusBefore);
         const auto equipmentAllocs = static_cast<double>(l.equipmentAllocations - eqAllocs);
         const auto equipmentBytes = static_cast<double>(l.equipmentBytes - eqBytes);
-        std::printf("  %-14s %6.0f %12.2f %12.1f %12.2f %12.1f %12.0f\n", c.name,
+        const double ownSeconds = seconds - (l.transmitSeconds - transmitBefore);
+        std::printf("  %-16s %5.0f %12.2f %12.1f %12.2f %12.1f %10.0f %10.2f\n", c.name,
                     apdus / static_cast<double>(calls),
                     (static_cast<double>(after.allocations - before.allocations) - equipmentAllocs) / apdus,
                     (static_cast<double>(after.bytes - before.bytes) - equipmentBytes) / apdus, equipmentAllocs / apdus,
-                    equipmentBytes / apdus, static_cast<double>(calls) / seconds);
+                    equipmentBytes / apdus, static_cast<double>(calls) / seconds,
+                    ownSeconds * 1e6 / static_cast<double>(calls));
         const auto equipmentLive = static_cast<double>(l.equipmentLive - eqLive);
         growth.emplace_back((static_cast<double>(after.live - before.live) - equipmentLive) / static_cast<double>(calls),
                             equipmentLive / static_cast<double>(calls));
     }
+    std::printf("  (engine us per call: the call's time outside the card layer's Transmit)\n");
     std::printf("  heap growth per call (bytes still held after %ld calls, over the calls):\n", calls);
     for (std::size_t i = 0; i < growth.size(); ++i)
-        std::printf("    %-14s engine %+8.1f   reader+card %+8.1f\n", kCalls[i].name, growth[i].first,
+        std::printf("    %-16s engine %+8.1f   reader+card %+8.1f\n", kCalls[i].name, growth[i].first,
                     growth[i].second);
 }
 
+// --where NAME: the call stacks of the engine's allocations in one call of
+// NAME after the warm-up (and of the members before it, once each, so the
+// card is in the same state), on stderr as raw frames for addr2line.
+void WhereFigures(const char* name) {
+    MemoryStack memory;
+    Stack& stack = *memory.stack;
+    void* frames[4];
+    backtrace(frames, 4);  // loads the unwinder before anything is traced
+    for (const auto& c : kCalls) {
+        Warm(stack, c.call, c.name);
+        if (std::strcmp(c.name, name) != 0) continue;
+        const Counts before = Now();
+        const std::uint64_t eqAllocs = stack.counting.equipmentAllocations;
+        tracing = true;
+        Check(c.call(*stack.engine), c.name);
+        tracing = false;
+        std::printf("%s: %llu allocations by the engine in one call (stacks on stderr)\n", c.name,
+                    static_cast<unsigned long long>(Now().allocations - before.allocations -
+                                                    (stack.counting.equipmentAllocations - eqAllocs)));
+        return;
+    }
+    std::fprintf(stderr, "no member %s\n", name);
+    std::exit(2);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // ReadBasicData through the engine against its own APDUs sent raw on the
-// engine's connection: `rounds` rounds of `perRound` calls each, the two
-// sides alternating inside every round.
+// engine's connection, paired call by call: every pair is one engine call and
+// one raw run of the same APDUs back to back (which goes first alternates), so
+// the machine's load falls on both alike. A round's ratio is the median of its
+// pairs' ratios; the figure is the median of `rounds` rounds of `perRound`
+// pairs, with the rounds' spread.
 void PcscFigures(const char* reader, int rounds, int perRound) {
     kova::LinuxKernelServices kernel;
     kova::PcscCardLayer pcsc(kernel);
@@ -232,49 +332,68 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
 
     const auto handle = static_cast<SCARDHANDLE>(stack.process.CardHandle);
     const SCARD_IO_REQUEST* pci = stack.engine->ActiveProtocol == SCARD_PROTOCOL_T1 ? SCARD_PCI_T1 : SCARD_PCI_T0;
-    std::vector<double> engineTimes, rawTimes;
-    double engineSeconds = 0;
-    const double transmitBefore = stack.counting.transmitSeconds;
     std::uint8_t recv[272];
-    for (int r = 0; r < rounds; ++r) {
-        for (int side = 0; side < 2; ++side) {
-            const bool engineSide = (side == 0) == (r % 2 == 0);  // who goes first alternates
+    // Timed like the engine's exchanges in CountingLayer: the time inside
+    // SCardTransmit apart, so both sides carry the same clock readings.
+    double rawInside = 0;
+    const auto raw = [&] {
+        for (const auto& apdu : apdus) {
+            DWORD length = sizeof recv;
             const auto start = Clock::now();
-            for (int i = 0; i < perRound; ++i) {
+            const LONG rc =
+                SCardTransmit(handle, pci, apdu.data(), static_cast<DWORD>(apdu.size()), nullptr, recv, &length);
+            rawInside += std::chrono::duration<double>(Clock::now() - start).count();
+            if (rc != SCARD_S_SUCCESS) {
+                std::fprintf(stderr, "SCardTransmit answered %lx\n", static_cast<unsigned long>(rc));
+                std::exit(1);
+            }
+        }
+    };
+    const auto seconds = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
+
+    std::vector<double> roundRatios, engineUs, rawUs, ownUs, rawOwnUs, layerRatios;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<double> pairRatios;
+        for (int i = 0; i < perRound; ++i) {
+            double engine = 0, rawSide = 0, inLayer = 0, inRaw = 0;
+            for (int side = 0; side < 2; ++side) {
+                const bool engineSide = (side == 0) == ((r + i) % 2 == 0);  // who goes first alternates
+                const double layerBefore = stack.counting.transmitSeconds;
+                const auto start = Clock::now();
                 if (engineSide) {
                     Check(stack.engine->ReadBasicData(), "ReadBasicData");
+                    engine = seconds(start);
+                    inLayer = stack.counting.transmitSeconds - layerBefore;
                 } else {
-                    for (const auto& apdu : apdus) {
-                        DWORD length = sizeof recv;
-                        const LONG rc = SCardTransmit(handle, pci, apdu.data(), static_cast<DWORD>(apdu.size()),
-                                                      nullptr, recv, &length);
-                        if (rc != SCARD_S_SUCCESS) {
-                            std::fprintf(stderr, "SCardTransmit answered %lx\n", static_cast<unsigned long>(rc));
-                            std::exit(1);
-                        }
-                    }
+                    const double rawBefore = rawInside;
+                    raw();
+                    rawSide = seconds(start);
+                    inRaw = rawInside - rawBefore;
                 }
             }
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            if (engineSide) engineSeconds += seconds;
-            const double us = seconds * 1e6 / perRound;
-            (engineSide ? engineTimes : rawTimes).push_back(us);
+            pairRatios.push_back(engine / rawSide);
+            layerRatios.push_back(inLayer / inRaw);
+            rawOwnUs.push_back((rawSide - inRaw) * 1e6);
+            engineUs.push_back(engine * 1e6);
+            rawUs.push_back(rawSide * 1e6);
+            ownUs.push_back((engine - inLayer) * 1e6);
         }
+        roundRatios.push_back(Median(pairRatios));
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < engineTimes.size(); ++i) ratios.push_back(engineTimes[i] / rawTimes[i]);
-    std::printf("\npcscd + vpcd, reader \"%s\" (%d rounds of %d calls, interleaved)\n", reader, rounds, perRound);
-    std::printf("  ReadBasicData through the engine   %9.1f us a call (median of rounds)\n", median(engineTimes));
-    std::printf("  the same %zu APDUs, raw SCardTransmit %7.1f us\n", apdus.size(), median(rawTimes));
-    std::printf("  engine / raw                        %9.3f (median of the rounds' ratios; min %.3f, max %.3f)\n",
-                median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
-    std::printf("  of the engine's time, inside the card layer's Transmit %.1f %%\n",
-                100 * (stack.counting.transmitSeconds - transmitBefore) / engineSeconds);
+    std::printf("\npcscd + vpcd, reader \"%s\" (%d rounds of %d pairs: one engine call and one raw run of its\n"
+                "APDUs back to back, who goes first alternating; medians)\n",
+                reader, rounds, perRound);
+    std::printf("  ReadBasicData through the engine     %9.1f us a call\n", Median(engineUs));
+    std::printf("  the same %zu APDUs, raw SCardTransmit %8.1f us\n", apdus.size(), Median(rawUs));
+    std::printf("  engine / raw                          %9.3f (median of the rounds' median pair ratio;\n"
+                "                                                  rounds from %.3f to %.3f)\n",
+                Median(roundRatios), *std::min_element(roundRatios.begin(), roundRatios.end()),
+                *std::max_element(roundRatios.begin(), roundRatios.end()));
+    std::printf("  time between the exchanges            %9.1f us a call (engine: outside the card layer's\n"
+                "                                                  Transmit)  raw: %.1f us\n",
+                Median(ownUs), Median(rawOwnUs));
+    std::printf("  inside the exchanges, engine / raw    %9.3f (the card layer's Transmit / SCardTransmit)\n",
+                Median(layerRatios));
 }
 
 }  // namespace
@@ -282,12 +401,18 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
 int main(int argc, char** argv) {
     long calls = 20000;
     int rounds = 15, perRound = 100;
+    const char* where = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--where") == 0) where = argv[i + 1];
         if (std::strcmp(argv[i], "--calls") == 0) calls = std::atol(argv[i + 1]);
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--per-round") == 0) perRound = std::atoi(argv[i + 1]);
     }
     kova::InstallPlatformCodec();
+    if (where) {
+        WhereFigures(where);
+        return 0;
+    }
     MemoryFigures(calls);
     const char* reader = std::getenv("KOVA_BENCH_PLAIN_READER");
     if (reader && std::getenv("PCSCLITE_CSOCK_NAME"))

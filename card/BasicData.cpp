@@ -11,17 +11,16 @@ namespace kova {
 
 std::int32_t CardEngine::ReadBasicData() {
     using namespace card;
-    // A slot that already reads empty keeps its text (no new copy per call).
-    static const Text empty = Text::Ascii(kEmptyAccountNo);
-    for (auto& slot : AccountNoSlot)
-        if (!(slot == empty)) slot = empty;
+    // Every text is written in place: a value that reads as before makes no
+    // new copy.
+    for (auto& slot : AccountNoSlot) slot.AssignAscii(kEmptyAccountNo);
 
     if (std::int32_t r = Send(*this, SelectFile(kBasicDataFile))) return MapResult(r);
     if (std::int32_t r = ReadInto(*this, ReadRecord(kIssuerBankRecord),
-                                  [&](auto data) { IssuerBankNo = CharactersAt(data, kIssuerBankNoField); }))
+                                  [&](auto data) { ReadCharactersAt(data, kIssuerBankNoField, IssuerBankNo); }))
         return MapResult(r);
     if (std::int32_t r = ReadInto(*this, ReadRecord(kCardRemarkRecord),
-                                  [&](auto data) { CardRemark = HexDigitsAt(data, kCardRemarkField); }))
+                                  [&](auto data) { ReadHexDigitsAt(data, kCardRemarkField, CardRemark); }))
         return MapResult(r);
 
     std::int32_t count = 0;
@@ -30,15 +29,15 @@ std::int32_t CardEngine::ReadBasicData() {
             std::array<std::uint8_t, kAccountNoField.length> account;
             CopyField(data, kAccountNoField, account);
             if (!IsAccountPresent(account)) return;
-            AccountNoSlot[k] = CharactersOf(account);
-            if (k == 0) MasterAccountNo = AccountNoSlot[0];
+            ReadCharacters(account, AccountNoSlot[k]);
+            if (k == 0 && !(MasterAccountNo == AccountNoSlot[0])) MasterAccountNo = AccountNoSlot[0];
             ++count;
         });
         if (r) return MapResult(r);
     }
 
     if (std::int32_t r = ReadInto(*this, ReadBinary(),
-                                  [&](auto data) { process_.CardNo = HexDigitsAt(data, kCardNumberField); }))
+                                  [&](auto data) { ReadHexDigitsAt(data, kCardNumberField, process_.CardNo); }))
         return MapResult(r);
     AccountCount = count;
     return MapResult(0);

@@ -3,7 +3,7 @@
 #include "card/wire/CardCommands.h"
 #include "pcsc/Transmit.h"
 #include "card/CardReading.h"
-#include "layers/HexText.h"
+#include "card/wire/RecordFields.h"
 #include "engine/CardEngine.h"
 #include "engine/ResultCodes.h"
 
@@ -16,7 +16,7 @@ std::int32_t CardEngine::ReadTACLog() {
     if (std::int32_t r = Send(*this, SelectFile(kTacLogFile))) return MapResult(r);
     for (int k = 0; k < kTacLogFile.records; ++k) {
         const std::int32_t r =
-            ReadInto(*this, ReadRecord(k + 1), [&](auto data) { TACLog[k] = Text::Ascii(ToHexText(data)); });
+            ReadInto(*this, ReadRecord(k + 1), [&](auto data) { ReadHexDigits(data, TACLog[k]); });
         if (r) return MapResult(r);
     }
     return MapResult(0);

@@ -59,6 +59,17 @@ std::int32_t Report(ProcessState& process, const ResultRow* row, std::int32_t ra
     return code;
 }
 
+// The card's 90 00 and 0, after nearly every exchange, have their rows
+// looked up once.
+const ResultRow* RowOf(std::int32_t raw) {
+    static const ResultRow* const kOfZero = FindInRanges(0);
+    constexpr std::int32_t kCardOk = 0x9000;
+    static const ResultRow* const kOfOk = FindInRanges(kCardOk);
+    if (raw == 0) return kOfZero;
+    if (raw == kCardOk) return kOfOk;
+    return FindInRanges(raw);
+}
+
 }  // namespace
 
 void WriteErrorText(ProcessState& process, std::string_view text) {
@@ -66,11 +77,11 @@ void WriteErrorText(ProcessState& process, std::string_view text) {
     std::memcpy(process.ErrorText.data(), text.data(), std::min(text.size(), kErrorTextSize - 1));
 }
 
-std::int32_t CardEngine::MapResult(std::int32_t raw) { return Report(process_, FindInRanges(raw), raw); }
+std::int32_t CardEngine::MapResult(std::int32_t raw) { return Report(process_, RowOf(raw), raw); }
 
 std::int32_t CardEngine::MapResultAt(MappingPlace place, std::int32_t raw) {
     const ResultRow* own = FindAtPlace(place, raw);
-    return Report(process_, own ? own : FindInRanges(raw), raw);
+    return Report(process_, own ? own : RowOf(raw), raw);
 }
 
 std::int32_t CardEngine::MapDialogResult(DialogClass dialogClass, std::int32_t result) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ public:
     virtual std::size_t AnsiLength(std::u16string_view wide) const = 0;
     // 8-bit to wide. A byte (or byte pair) that does not convert becomes '?'.
     virtual std::u16string FromAnsi(std::string_view ansi) const = 0;
+    // The same into `out`, with no heap copy where the codec can: the number
+    // of units written, or kDoesNotFit (then `out` holds nothing meaningful).
+    static constexpr std::size_t kDoesNotFit = static_cast<std::size_t>(-1);
+    virtual std::size_t FromAnsi(std::string_view ansi, std::span<char16_t> out) const;
 };
 
 // The codec every Text uses. The platform layer installs its own at start;

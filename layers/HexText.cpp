@@ -1,5 +1,7 @@
 #include "layers/HexText.h"
 
+#include <stdexcept>
+
 namespace kova {
 namespace {
 
@@ -18,14 +20,20 @@ std::uint8_t HexByteAt(std::string_view text, std::size_t index) {
 }
 
 std::string ToHexText(std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        out.push_back(kDigits[b >> 4]);
-        out.push_back(kDigits[b & 0x0F]);
-    }
+    std::string out(bytes.size() * 2, '\0');
+    ToHexText(bytes, out);
     return out;
+}
+
+std::string_view ToHexText(std::span<const std::uint8_t> bytes, std::span<char> out) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    if (out.size() < bytes.size() * 2) throw std::length_error("hex text buffer too small");
+    std::size_t n = 0;
+    for (std::uint8_t b : bytes) {
+        out[n++] = kDigits[b >> 4];
+        out[n++] = kDigits[b & 0x0F];
+    }
+    return {out.data(), n};
 }
 
 }  // namespace kova

@@ -20,5 +20,8 @@ std::uint8_t HexByteAt(std::string_view text, std::size_t index);
 
 // Upper-case hexadecimal of `bytes`.
 std::string ToHexText(std::span<const std::uint8_t> bytes);
+// The same written into `out`, which holds two characters per byte at least
+// (std::length_error otherwise): the digits, viewed in `out`.
+std::string_view ToHexText(std::span<const std::uint8_t> bytes, std::span<char> out);
 
 }  // namespace kova

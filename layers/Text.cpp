@@ -1,5 +1,8 @@
 #include "layers/Text.h"
 
+#include <algorithm>
+#include <array>
+
 #include "layers/AnsiCodec.h"
 
 namespace kova {
@@ -20,7 +23,16 @@ public:
         for (char c : ansi) out.push_back(static_cast<unsigned char>(c));
         return out;
     }
+    std::size_t FromAnsi(std::string_view ansi, std::span<char16_t> out) const override {
+        if (ansi.size() > out.size()) return kDoesNotFit;
+        std::transform(ansi.begin(), ansi.end(), out.begin(), [](char c) { return static_cast<unsigned char>(c); });
+        return ansi.size();
+    }
 };
+
+// The most units an 8-bit text is converted to without a heap copy (every
+// card field is far shorter).
+constexpr std::size_t kInPlaceUnits = 256;
 
 const Latin1Codec kLatin1;
 const AnsiCodec* g_codec = &kLatin1;
@@ -28,6 +40,13 @@ const AnsiCodec* g_codec = &kLatin1;
 const std::u16string kEmptyWide;
 
 }  // namespace
+
+std::size_t AnsiCodec::FromAnsi(std::string_view ansi, std::span<char16_t> out) const {
+    const std::u16string wide = FromAnsi(ansi);
+    if (wide.size() > out.size()) return kDoesNotFit;
+    std::copy(wide.begin(), wide.end(), out.begin());
+    return wide.size();
+}
 
 const AnsiCodec& Ansi() { return *g_codec; }
 void SetAnsiCodec(const AnsiCodec* codec) { g_codec = codec ? codec : &kLatin1; }
@@ -47,6 +66,33 @@ Text Text::Ascii(std::string_view ascii) {
 }
 
 Text Text::FromUtf8(std::string_view utf8) { return Wide(Utf8ToUtf16(utf8)); }
+
+void Text::AssignWide(std::u16string_view wide) {
+    if (wide_ && *wide_ == wide) return;
+    if (!wide_) wide_.emplace();
+    wide_->assign(wide);
+    ansi_.reset();
+}
+
+void Text::AssignAscii(std::string_view ascii) {
+    const auto unit = [](char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); };
+    const auto same = [&](char16_t w, char a) { return w == unit(a); };
+    if (wide_ && std::equal(wide_->begin(), wide_->end(), ascii.begin(), ascii.end(), same)) return;
+    if (!wide_) wide_.emplace();
+    wide_->resize(ascii.size());
+    std::transform(ascii.begin(), ascii.end(), wide_->begin(), unit);
+    ansi_.reset();
+}
+
+void Text::AssignAnsi(std::string_view ansi) {
+    std::array<char16_t, kInPlaceUnits> units;
+    const std::size_t n = kova::Ansi().FromAnsi(ansi, units);
+    if (n == AnsiCodec::kDoesNotFit) {
+        *this = FromAnsi(ansi);
+        return;
+    }
+    AssignWide(std::u16string_view(units.data(), n));
+}
 
 const std::u16string& Text::WideText() const { return wide_ ? *wide_ : kEmptyWide; }
 

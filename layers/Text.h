@@ -20,6 +20,12 @@ public:
     static Text Ascii(std::string_view ascii);
     static Text FromUtf8(std::string_view utf8);
 
+    // This text becomes Ascii(ascii) / FromAnsi(ansi) in place: the storage
+    // it has is reused, and a text that keeps its value keeps its 8-bit form
+    // too, so a value read again from the card makes no heap copy.
+    void AssignAscii(std::string_view ascii);
+    void AssignAnsi(std::string_view ansi);
+
     bool IsNull() const { return !wide_.has_value(); }
     // Null reads as empty.
     const std::u16string& WideText() const;
@@ -36,6 +42,8 @@ public:
     friend bool operator==(const Text& a, const Text& b) { return a.wide_ == b.wide_; }
 
 private:
+    void AssignWide(std::u16string_view wide);
+
     std::optional<std::u16string> wide_;
     mutable std::optional<std::string> ansi_;
 };

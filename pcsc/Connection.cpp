@@ -1,9 +1,13 @@
 // The card connection: ConnectCard (connect, reset, take exclusively, select
 // the FISC application), DisconnectCard, CheckCardChange.
+#include <array>
+#include <string_view>
+
 #include "card/wire/CardCommands.h"
 #include "engine/CardEngine.h"
 #include "engine/ResultCodes.h"
 #include "card/wire/RecordFields.h"
+#include "layers/HexText.h"
 #include "pcsc/Transmit.h"
 
 namespace kova {
@@ -49,8 +53,11 @@ std::int32_t CardEngine::CheckCardChange() {
     }
     // Only the bytes the card sent count: a short answer reads as if it went
     // on with zero bytes, never with what an earlier answer left behind.
-    const std::string digits = card::HexDigitsAt(answer->data, card::kCardNumberField).Ansi();
-    if (process_.CardNo.IsEmpty()) process_.CardNo = Text::Ascii(digits);
+    std::array<std::uint8_t, card::kCardNumberField.length> number;
+    card::CopyField(answer->data, card::kCardNumberField, number);
+    char digitBuffer[2 * card::kCardNumberField.length];
+    const std::string_view digits = ToHexText(number, digitBuffer);
+    if (process_.CardNo.IsEmpty()) process_.CardNo.AssignAscii(digits);
     CardChange = digits != process_.CardNo.Ansi();
     return 0;
 }

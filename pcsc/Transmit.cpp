@@ -29,7 +29,8 @@ std::int32_t Send(CardEngine& engine, const ApduText& command) {
 
     const std::uint16_t sw = answer.response.status;
     const std::uint8_t swBytes[] = {static_cast<std::uint8_t>(sw >> 8), static_cast<std::uint8_t>(sw)};
-    engine.shSW12 = Text::Ascii(ToHexText(swBytes));
+    char swDigits[4];
+    engine.shSW12.AssignAscii(ToHexText(swBytes, swDigits));
     // The card's status 66 02 counts as success and leaves ErrorText alone.
     // Only the status word counts: data that begin with 66 02 are data.
     if (sw == kStatusCountedAsSuccess) return 0;

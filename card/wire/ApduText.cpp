@@ -1,5 +1,6 @@
 #include "card/wire/ApduText.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "layers/HexText.h"
@@ -25,25 +26,41 @@ std::string_view Head(const char* text, std::size_t n) {
 
 }  // namespace
 
-ApduText::ApduText(std::string_view cla, std::string_view ins, std::string_view p1, std::string_view p2) {
-    Put(cla_, cla);
-    Put(ins_, ins);
-    Put(p1_, p1);
-    Put(p2_, p2);
+ApduText::ApduText(std::string_view cla, std::string_view ins, std::string_view p1, std::string_view p2) : ApduText() {
+    Put(h_.cla, cla);
+    Put(h_.ins, ins);
+    Put(h_.p1, p1);
+    Put(h_.p2, p2);
+}
+
+ApduText::ApduText(const ApduText& other) : h_(other.h_) {
+    std::memcpy(data_, other.data_, other.h_.dataDigits + 1);
+}
+
+ApduText& ApduText::operator=(const ApduText& other) {
+    if (this == &other) return *this;
+    Wipe();
+    h_ = other.h_;
+    std::memcpy(data_, other.data_, other.h_.dataDigits + 1);
+    return *this;
 }
 
 ApduText::~ApduText() { Wipe(); }
 
 ApduText& ApduText::WithData(std::string_view lc, std::string_view dataHex) {
-    Put(lc_, lc);
+    Put(h_.lc, lc);
+    // The digits a longer text left go first.
+    SecureWipe(data_, h_.dataDigits + 1);
+    h_.dataDigits = 0;
     Put(data_, dataHex);
-    hasLc_ = true;
+    h_.dataDigits = dataHex.size();
+    h_.hasLc = true;
     return *this;
 }
 
 ApduText& ApduText::WithLe(std::string_view le) {
-    Put(le_, le);
-    hasLe_ = true;
+    Put(h_.le, le);
+    h_.hasLe = true;
     return *this;
 }
 
@@ -55,7 +72,10 @@ ApduText ApduText::FromTexts(const char* cla, const char* ins, const char* p1, c
     return command;
 }
 
-void ApduText::Wipe() { SecureWipe(this, sizeof *this); }
+void ApduText::Wipe() {
+    SecureWipe(data_, h_.dataDigits + 1);
+    SecureWipe(&h_, sizeof h_);
+}
 
 std::uint32_t BuildCommandApdu(const ApduText& c, std::span<std::uint8_t> out) {
     if (out.size() < kMaxCommandApdu) throw std::length_error("command buffer too small");

@@ -18,10 +18,11 @@ class ApduText {
 public:
     static constexpr std::size_t kMaxDataDigits = 2 * 255;
 
-    ApduText() = default;  // every header text empty, no Lc, no Le
+    ApduText() { data_[0] = '\0'; }  // every header text empty, no Lc, no Le
     ApduText(std::string_view cla, std::string_view ins, std::string_view p1, std::string_view p2);
-    ApduText(const ApduText&) = default;
-    ApduText& operator=(const ApduText&) = default;
+    // A copy holds the texts alone (and wipes itself like any).
+    ApduText(const ApduText& other);
+    ApduText& operator=(const ApduText& other);
     ~ApduText();
 
     // Lc and its data as hex text (at most 510 digits). Throws
@@ -36,28 +37,28 @@ public:
     static ApduText FromTexts(const char* cla, const char* ins, const char* p1, const char* p2, const char* lc,
                               const char* data, const char* le);
 
-    const char* Cla() const { return cla_; }
-    const char* Ins() const { return ins_; }
-    const char* P1() const { return p1_; }
-    const char* P2() const { return p2_; }
+    const char* Cla() const { return h_.cla; }
+    const char* Ins() const { return h_.ins; }
+    const char* P1() const { return h_.p1; }
+    const char* P2() const { return h_.p2; }
     // Absent parts are null pointers, as the exchange expects.
-    const char* Lc() const { return hasLc_ ? lc_ : nullptr; }
-    const char* Data() const { return hasLc_ ? data_ : nullptr; }
-    const char* Le() const { return hasLe_ ? le_ : nullptr; }
+    const char* Lc() const { return h_.hasLc ? h_.lc : nullptr; }
+    const char* Data() const { return h_.hasLc ? data_ : nullptr; }
+    const char* Le() const { return h_.hasLe ? h_.le : nullptr; }
 
     // Clears every text now (the command was sent and carried a secret).
     void Wipe();
 
 private:
-    char cla_[3] = {};
-    char ins_[3] = {};
-    char p1_[3] = {};
-    char p2_[3] = {};
-    char lc_[3] = {};
-    char le_[3] = {};
-    bool hasLc_ = false;
-    bool hasLe_ = false;
-    char data_[kMaxDataDigits + 1] = {};
+    struct Header {
+        char cla[3], ins[3], p1[3], p2[3], lc[3], le[3];
+        bool hasLc, hasLe;
+        std::size_t dataDigits;  // the data text's length
+    };
+    Header h_{};
+    // The data digits and their NUL; only those are ever read, copied or
+    // wiped (what lies past them is not part of the command).
+    char data_[kMaxDataDigits + 1];
 };
 
 // The command bytes: CLA INS P1 P2, then Lc and Lc data bytes when Lc is

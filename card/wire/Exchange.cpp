@@ -15,12 +15,15 @@ std::optional<CardResponse> ResponseIn(std::span<const std::uint8_t> buffer, std
 
 Exchanged ExchangeApdu(const CardChannel& channel, const ApduText& command, std::span<std::uint8_t> send,
                        std::span<std::uint8_t> recv, std::uint32_t& received) {
-    std::fill(send.begin(), send.end(), std::uint8_t{0});
-    const std::uint32_t length = BuildCommandApdu(command, send);
+    // The command bytes go once sent, also when the card layer throws.
+    struct Wiper {
+        std::span<std::uint8_t> bytes;
+        ~Wiper() { SecureWipe(bytes.data(), bytes.size()); }
+    } wiper{send.first(BuildCommandApdu(command, send))};
+    const auto length = static_cast<std::uint32_t>(wiper.bytes.size());
     const auto offered = static_cast<std::uint32_t>(recv.size());
     received = offered;
     std::int32_t result = channel.card.Transmit(channel.handle, channel.header, send.data(), length, recv.data(), received);
-    SecureWipe(send.data(), send.size());
 
     if (result == 0 && received > offered) result = scard::kInsufficientBuffer;
     if (result == 0 && received < 2) result = scard::kCommDataLost;

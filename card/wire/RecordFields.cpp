@@ -1,6 +1,7 @@
 #include "card/wire/RecordFields.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "layers/HexText.h"
@@ -21,21 +22,55 @@ std::vector<std::uint8_t> FieldBytes(std::span<const std::uint8_t> data, FieldAt
     return out;
 }
 
-Text CharactersOf(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// The characters up to the first zero byte.
+std::string_view CharactersIn(std::span<const std::uint8_t> bytes) {
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
-    return Text::FromAnsi(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                           static_cast<std::size_t>(end - bytes.begin())));
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(end - bytes.begin())};
 }
 
 // The zero bytes past the data would end the text anyway: the received part
 // of the field is read where it lies.
-Text CharactersAt(std::span<const std::uint8_t> data, FieldAt field) {
-    if (field.offset >= data.size()) return CharactersOf({});
-    return CharactersOf(data.subspan(field.offset, std::min(field.length, data.size() - field.offset)));
+std::span<const std::uint8_t> ReceivedPart(std::span<const std::uint8_t> data, FieldAt field) {
+    if (field.offset >= data.size()) return {};
+    return data.subspan(field.offset, std::min(field.length, data.size() - field.offset));
 }
+
+}  // namespace
+
+Text CharactersOf(std::span<const std::uint8_t> bytes) { return Text::FromAnsi(CharactersIn(bytes)); }
+
+Text CharactersAt(std::span<const std::uint8_t> data, FieldAt field) { return CharactersOf(ReceivedPart(data, field)); }
 
 Text HexDigitsAt(std::span<const std::uint8_t> data, FieldAt field) {
     return Text::Ascii(ToHexText(FieldBytes(data, field)));
+}
+
+void ReadCharacters(std::span<const std::uint8_t> bytes, Text& out) { out.AssignAnsi(CharactersIn(bytes)); }
+
+void ReadCharactersAt(std::span<const std::uint8_t> data, FieldAt field, Text& out) {
+    ReadCharacters(ReceivedPart(data, field), out);
+}
+
+void ReadHexDigitsAt(std::span<const std::uint8_t> data, FieldAt field, Text& out) {
+    std::array<std::uint8_t, kMaxHexBytes> bytes;
+    if (field.length > bytes.size()) {
+        out = HexDigitsAt(data, field);
+        return;
+    }
+    const std::span<std::uint8_t> fieldBytes = std::span(bytes).first(field.length);
+    CopyField(data, field, fieldBytes);
+    ReadHexDigits(fieldBytes, out);
+}
+
+void ReadHexDigits(std::span<const std::uint8_t> bytes, Text& out) {
+    std::array<char, 2 * kMaxHexBytes> digits;
+    if (bytes.size() > kMaxHexBytes) {
+        out = Text::Ascii(ToHexText(bytes));
+        return;
+    }
+    out.AssignAscii(ToHexText(bytes, digits));
 }
 
 bool IsAccountPresent(std::span<const std::uint8_t, 16> account) {

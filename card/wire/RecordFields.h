@@ -25,6 +25,15 @@ Text CharactersAt(std::span<const std::uint8_t> data, FieldAt field);
 // "As hex digits": two upper-case digits per byte; zero bytes give "00".
 Text HexDigitsAt(std::span<const std::uint8_t> data, FieldAt field);
 
+// The same three readings written into `out` (Text::AssignAnsi /
+// AssignAscii): a field that reads as it did makes no heap copy (nor any
+// other of up to kMaxHexBytes). And all of `bytes` as hex digits.
+void ReadCharacters(std::span<const std::uint8_t> bytes, Text& out);
+void ReadCharactersAt(std::span<const std::uint8_t> data, FieldAt field, Text& out);
+void ReadHexDigitsAt(std::span<const std::uint8_t> data, FieldAt field, Text& out);
+inline constexpr std::size_t kMaxHexBytes = 272;
+void ReadHexDigits(std::span<const std::uint8_t> bytes, Text& out);
+
 // An account field is absent when its 16 bytes are all spaces, all zero bytes
 // or all '0' characters; any other byte, or a mixture of the three, makes it
 // present.

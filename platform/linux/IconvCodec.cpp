@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -78,12 +79,38 @@ struct IconvCodec::Descriptors {
     Converter fromAnsi;
 };
 
+namespace {
+
+bool IsAscii(std::string_view ansi) {
+    return std::all_of(ansi.begin(), ansi.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+bool IsAscii(std::u16string_view wide) {
+    return std::all_of(wide.begin(), wide.end(), [](char16_t c) { return c < 0x80; });
+}
+
+}  // namespace
+
 IconvCodec::IconvCodec(std::string codePageName)
-    : codePage_(std::move(codePageName)), descriptors_(std::make_unique<Descriptors>(codePage_)) {}
+    : codePage_(std::move(codePageName)), descriptors_(std::make_unique<Descriptors>(codePage_)) {
+    // Every Windows ANSI code page keeps ASCII as it is, both ways; when
+    // iconv's does too, ASCII text is converted without it.
+    std::string ascii;
+    std::u16string wide;
+    for (int c = 0; c < 0x80; ++c) {
+        ascii.push_back(static_cast<char>(c));
+        wide.push_back(static_cast<char16_t>(c));
+    }
+    asciiAsIs_ = FromAnsi(ascii) == wide && ToAnsi(wide) == ascii;
+}
 
 IconvCodec::~IconvCodec() = default;
 
 std::string IconvCodec::ToAnsi(std::u16string_view wide) const {
+    if (asciiAsIs_ && IsAscii(wide)) {
+        std::string out(wide.size(), '\0');
+        std::transform(wide.begin(), wide.end(), out.begin(), [](char16_t c) { return static_cast<char>(c); });
+        return out;
+    }
     const std::lock_guard<std::mutex> hold(descriptors_->lock);
     Converter& c = descriptors_->toAnsi;
     std::array<char, kScratchSize> scratch;
@@ -99,6 +126,7 @@ std::size_t IconvCodec::AnsiLength(std::u16string_view wide) const {
 }
 
 std::size_t IconvCodec::AnsiLength(std::u16string_view wide, std::span<char> scratch) const {
+    if (asciiAsIs_ && IsAscii(wide)) return wide.size();
     const std::lock_guard<std::mutex> hold(descriptors_->lock);
     Converter& c = descriptors_->toAnsi;
     std::size_t n = 0;
@@ -107,18 +135,61 @@ std::size_t IconvCodec::AnsiLength(std::u16string_view wide, std::span<char> scr
     return n;
 }
 
-std::u16string IconvCodec::FromAnsi(std::string_view ansi) const {
+namespace {
+
+// UTF-16LE bytes as they come out of iconv, in pieces of any length, to
+// units handed to `put`.
+template <typename Put>
+class Utf16Units {
+public:
+    explicit Utf16Units(Put put) : put_(put) {}
+    void operator()(std::string_view piece) {
+        for (char byte : piece) {
+            const auto b = static_cast<unsigned char>(byte);
+            if (!low_) {
+                low_ = b;
+            } else {
+                put_(static_cast<char16_t>(*low_ | b << 8));
+                low_.reset();
+            }
+        }
+    }
+
+private:
+    Put put_;
+    std::optional<unsigned char> low_;
+};
+
+}  // namespace
+
+template <typename Put>
+void IconvCodec::FromAnsiThrough(std::string_view ansi, Put put) const {
     const std::lock_guard<std::mutex> hold(descriptors_->lock);
     Converter& c = descriptors_->fromAnsi;
     std::array<char, kScratchSize> scratch;
-    std::string bytes;
-    c.Run(ansi.data(), ansi.size(), std::string_view("?\0", 2), 1, scratch,
-          [&](std::string_view piece) { bytes.append(piece); });
-    std::u16string out(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                       (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    c.Run(ansi.data(), ansi.size(), std::string_view("?\0", 2), 1, scratch, Utf16Units<Put>(put));
+}
+
+std::u16string IconvCodec::FromAnsi(std::string_view ansi) const {
+    if (asciiAsIs_ && IsAscii(ansi)) return std::u16string(ansi.begin(), ansi.end());
+    std::u16string out;
+    out.reserve(ansi.size());
+    FromAnsiThrough(ansi, [&](char16_t unit) { out.push_back(unit); });
     return out;
+}
+
+std::size_t IconvCodec::FromAnsi(std::string_view ansi, std::span<char16_t> out) const {
+    if (asciiAsIs_ && IsAscii(ansi)) {
+        if (ansi.size() > out.size()) return kDoesNotFit;
+        std::copy(ansi.begin(), ansi.end(), out.begin());
+        return ansi.size();
+    }
+    std::size_t n = 0;
+    FromAnsiThrough(ansi, [&](char16_t unit) {
+        if (n < out.size()) out[n] = unit;
+        ++n;
+    });
+    return n <= out.size() ? n : kDoesNotFit;
 }
 
 const AnsiCodec& InstallPlatformCodec() {

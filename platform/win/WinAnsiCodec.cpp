@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace kova {
@@ -40,6 +41,20 @@ std::u16string WinAnsiCodec::FromAnsi(std::string_view ansi) const {
     std::u16string out(static_cast<std::size_t>(size), u'\0');
     MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, reinterpret_cast<wchar_t*>(out.data()), size);
     return out;
+}
+
+// The same straight into the caller's units, with no heap copy.
+std::size_t WinAnsiCodec::FromAnsi(std::string_view ansi, std::span<char16_t> out) const {
+    if (ansi.empty()) return 0;
+    const int length = Clamp(ansi.size());
+    const int size = MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
+    const std::size_t units = size <= 0 ? ansi.size() : static_cast<std::size_t>(size);
+    if (units > out.size()) return kDoesNotFit;
+    if (size <= 0)
+        std::fill_n(out.begin(), units, u'?');
+    else
+        MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, reinterpret_cast<wchar_t*>(out.data()), size);
+    return units;
 }
 
 }  // namespace kova

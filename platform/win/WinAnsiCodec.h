@@ -10,6 +10,7 @@ public:
     std::string ToAnsi(std::u16string_view wide) const override;
     std::size_t AnsiLength(std::u16string_view wide) const override;
     std::u16string FromAnsi(std::string_view ansi) const override;
+    std::size_t FromAnsi(std::string_view ansi, std::span<char16_t> out) const override;
 };
 
 }  // namespace kova

@@ -47,8 +47,11 @@ std::string Ansi(const char* utf8) { return kova::Text::FromUtf8(utf8).Ansi(); }
 
 Bytes ApplyTacBytes(const std::string& telNo) {
     const std::string data = kSigned + telNo;
-    Bytes b = {0x00, 0xE2, 0x10, 0x80, 0x34};
-    b.insert(b.end(), data.begin(), data.end());
+    // Sized first: an initializer-list vector grown by insert meets a false
+    // -Warray-bounds of GCC 12 at -O3 (the release preset).
+    Bytes b(5 + data.size());
+    b[0] = 0x00, b[1] = 0xE2, b[2] = 0x10, b[3] = 0x80, b[4] = 0x34;
+    std::copy(data.begin(), data.end(), b.begin() + 5);
     b.push_back(0x00);
     return b;
 }

@@ -222,9 +222,10 @@ TEST_P(EngineOnReader, OnlyNinetyZeroZeroVerifiesThePin) {
 // A read answered with data 66 02 and an error status fills nothing.
 TEST_P(EngineOnReader, CheckCardChangeTakesNoNumberFromAnErrorAnswer) {
     ConnectTheCard();
-    Bytes answer{0x66, 0x02};
-    answer.insert(answer.end(), 14, 0x11);
-    answer.insert(answer.end(), {0x6A, 0x82});
+    // Sized first: an initializer-list vector grown by insert meets a false
+    // -Warray-bounds of GCC 12 at -O3 (the release preset).
+    Bytes answer(18, 0x11);
+    answer[0] = 0x66, answer[1] = 0x02, answer[16] = 0x6A, answer[17] = 0x82;
     bench->AnswerNextRaw(answer);
     EXPECT_EQ(engine->CheckCardChange(), 0x6A82);
     EXPECT_EQ(ErrorInfo(), "Other Error! (6a82)");

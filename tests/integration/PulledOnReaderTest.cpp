@@ -150,7 +150,12 @@ void PulledOnReader::Sample(const SampleFlow& flow) {
                 bench->PullAtExchange(k);
             cardOut = true;
             const std::int32_t r = flow.run(*this);
-            line += " " + std::to_string(k) + "=" + std::to_string(r);
+            // Appended piece by piece: " " + std::string&& meets a false
+            // -Wrestrict of GCC 12 at -O3 (the release preset).
+            line += ' ';
+            line += std::to_string(k);
+            line += '=';
+            line += std::to_string(r);
             EXPECT_EQ(r, code::kCardChanged) << ErrorInfo();
             EXPECT_EQ(CardGot(), after ? k + 1 : k);
             if (flow.transaction) {

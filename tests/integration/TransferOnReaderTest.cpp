@@ -73,8 +73,11 @@ std::string TransferData(const char* pcode, const std::string& account = kAccoun
 
 // 00 E2 10 80 50 data 00.
 Bytes TransferCommand(const std::string& data) {
-    Bytes b = {0x00, 0xE2, 0x10, 0x80, 0x50};
-    b.insert(b.end(), data.begin(), data.end());
+    // Sized first: an initializer-list vector grown by insert meets a false
+    // -Warray-bounds of GCC 12 at -O3 (the release preset).
+    Bytes b(5 + data.size());
+    b[0] = 0x00, b[1] = 0xE2, b[2] = 0x10, b[3] = 0x80, b[4] = 0x50;
+    std::copy(data.begin(), data.end(), b.begin() + 5);
     b.push_back(0x00);
     return b;
 }

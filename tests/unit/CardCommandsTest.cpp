@@ -123,6 +123,30 @@ TEST(PinBlock, WipeLeavesNothing) {
     EXPECT_STREQ(block.Hex(), "");
 }
 
+// A command that carried a PIN block holds none of its digits once wiped,
+// also after its data were replaced by shorter ones; its copies hold the
+// texts they were given and nothing else.
+TEST(ApduTextWipe, NoDigitOfAReplacedOrCopiedBlockStays) {
+    const auto holds = [](const ApduText& c, std::string_view digits) {
+        const auto* bytes = reinterpret_cast<const char*>(&c);
+        return std::string_view(bytes, sizeof c).find(digits) != std::string_view::npos;
+    };
+    ApduText command("00", "20", "00", "10");
+    command.WithData("08", "9876FFFFFFFFFFFF");
+    ApduText copy(command);
+    command.WithData("02", "12");
+    EXPECT_EQ(BytesOf(command), "00200010021200");
+    EXPECT_FALSE(holds(command, "FFFFFFFFFFFF"));
+    EXPECT_EQ(BytesOf(copy), "00200010089876FFFFFFFFFFFF");
+    command = copy;
+    EXPECT_EQ(BytesOf(command), "00200010089876FFFFFFFFFFFF");
+    command.Wipe();
+    copy.Wipe();
+    EXPECT_FALSE(holds(command, "FFFFFFFFFFFF"));
+    EXPECT_FALSE(holds(copy, "FFFFFFFFFFFF"));
+    EXPECT_EQ(command.Data(), nullptr);
+}
+
 TEST(PinBlock, AnsiLengthCountsCodePageBytes) {
     EXPECT_EQ(PinAnsiLength(Text::Null()), 0u);
     EXPECT_EQ(PinAnsiLength(Text::Ascii("1234567890123456")), 16u);

@@ -107,6 +107,28 @@ TEST_F(ReadBasicDataTest, TwiceInARowGivesTheSameAndClearsAccountsThatWentAway) 
     EXPECT_EQ(t.Get("AccountCount"), Value(1));
 }
 
+// The fields are rewritten in place: once the 8-bit forms were read (as the
+// transactions read them), a card with other values shows the new ones in
+// both forms.
+TEST_F(ReadBasicDataTest, ValuesThatChangeShowTheNewValueInBothForms) {
+    const auto ansi = [&] {
+        const CardEngine& e = engine();
+        return std::vector<std::string>{e.IssuerBankNo.Ansi(), e.CardRemark.Ansi(), e.AccountNoSlot[0].Ansi(),
+                                        e.AccountNoSlot[1].Ansi(), e.MasterAccountNo.Ansi(), t.process.CardNo.Ansi()};
+    };
+    SwapTo(BasicData({{3, Chars("1111222233334444")}}));
+    ASSERT_EQ(engine().ReadBasicData(), 0);
+    ansi();
+    SwapTo(BasicData({{3, Chars("5555666677778888")}, {4, Chars("12")}},
+                     {{1, Record({Hex("A578C657")})}, {2, Record({Hex("ABCD")})}}));
+    card().AnswerNextRaw({0xCA, 0xFE, 0x90, 0x00}, {.ins = 0xB0});
+    ASSERT_EQ(engine().ReadBasicData(), 0);
+    EXPECT_EQ(ansi(), (std::vector<std::string>{"\xA5\x78\xC6\x57", "ABCD" + std::string(56, '0'),
+                                                "5555666677778888", "12", "5555666677778888",
+                                                "CAFE" + std::string(28, '0')}));
+    EXPECT_EQ(t.GetText("IssuerBankNo"), "台灣");
+}
+
 TEST_F(ReadBasicDataTest, RecordWithoutDataLeavesItsFieldAndIsNotAnError) {
     SwapTo(BasicData({{3, Chars("1111222233334444")}}));
     ASSERT_EQ(engine().ReadBasicData(), 0);

@@ -152,11 +152,13 @@ int TextPixels(const Bmp& bmp, const keyimages::LookColours& look) {
 
 TEST_F(KeyImages, EachKeyShowsItsOwnTextInTheMiddle) {
     for (Keypad keypad : {Keypad::Confirmation, Keypad::Input}) {
-        std::set<std::vector<std::uint8_t>> distinct;
+        // Kept as strings: a set of byte vectors meets a false
+        // -Wstringop-overread of GCC 12 at -O3 (the release preset).
+        std::set<std::string> distinct;
         std::map<int, int> ink;
         for (int digit = 0; digit <= 9; ++digit) {
             const Bmp bmp = Image(KeyOf(keypad, digit)->normal);
-            distinct.insert(bmp.bytes);
+            distinct.insert(std::string(bmp.bytes.begin(), bmp.bytes.end()));
             ink[digit] = TextPixels(bmp, keyimages::ColoursOf(keyimages::KeyLook::Normal));
             EXPECT_GE(ink[digit], 20) << digit;
             // The ink colour itself, in the middle third of the key.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -60,6 +61,49 @@ TEST_F(TextTest, EveryConversionStartsAfreshOnTheKeptCodec) {
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// Written in place, a text holds what a new one would: from null, over a
+// different value (its 8-bit form made before must not survive), over the
+// same value, and a text longer than the in-place conversion takes.
+TEST_F(TextTest, AssignedInPlaceEqualsAFreshText) {
+    const std::string chinese("\xA5\x78\xC6\x57" "AB", 6);  // 台灣AB in code page 950
+    const std::string longText = std::string(300, 'x') + "\xA5\x78";
+    const struct {
+        std::string before;  // "" with null: a null text
+        bool null;
+        std::string ansi;
+    } kCases[] = {{"", true, chinese}, {"1111222233334444", false, chinese}, {chinese, false, chinese},
+                  {"12", false, longText}, {longText, false, "x\xFFy"}, {"9", false, ""}};
+    for (const auto& c : kCases) {
+        Text t = c.null ? Text() : Text::FromAnsi(c.before);
+        (void)t.Ansi();  // the 8-bit form made and kept
+        t.AssignAnsi(c.ansi);
+        const Text fresh = Text::FromAnsi(c.ansi);
+        EXPECT_TRUE(t == fresh) << c.ansi;
+        EXPECT_EQ(t.Ansi(), fresh.Ansi()) << c.ansi;
+    }
+    for (const char* ascii : {"", "9000", "0102030405060708090A0B0C0D0E0F10"}) {
+        Text t = Text::Ascii("6A82");
+        (void)t.Ansi();
+        t.AssignAscii(ascii);
+        EXPECT_TRUE(t == Text::Ascii(ascii)) << ascii;
+        EXPECT_EQ(t.Ansi(), ascii);
+        Text null;
+        null.AssignAscii(ascii);
+        EXPECT_FALSE(null.IsNull());
+        EXPECT_EQ(null.Ansi(), ascii);
+    }
+}
+
+// Converting into the caller's buffer gives the allocating conversion's
+// units, and says so when they do not fit.
+TEST_F(TextTest, ConversionIntoABufferKnowsWhenItDoesNotFit) {
+    const IconvCodec codec("CP950");
+    std::array<char16_t, 3> units{};
+    EXPECT_EQ(codec.FromAnsi(std::string("\xA4\x40" "A\xFF", 4), units), 3u);
+    EXPECT_EQ(std::u16string(units.data(), 3), u"\u4E00A?");
+    EXPECT_EQ(codec.FromAnsi("ABCD", units), AnsiCodec::kDoesNotFit);
 }
 
 TEST_F(TextTest, EightBitFormEndsAtTheFirstNul) {
