@@ -3,7 +3,9 @@
 // as a host calls it, round after round. A round is a page's visit (connect,
 // the reads, PIN verify and change, the inquiry, the login, the fee, tax and
 // merchant payments through the re-insert confirmation with a scripted user,
-// the transfers) and then every other member of the table once: each get,
+// the transfers, the application; then the same transactions on a
+// second-generation reader whose user confirms and types the PIN) and then
+// every other member of the table once: each get,
 // each put (with the value its get gives, or a literal), each method with
 // empty arguments. The heap the process holds is printed as the calls go on,
 // with the growth per call; then each member alone, called again and again
@@ -43,6 +45,7 @@
 #include "platform/memory/InMemoryCardLayer.h"
 #include "platform/memory/ScriptedDialogLayer.h"
 #include "tools/fisc-card/FiscCard.h"
+#include "tools/fisc-card/Steering.h"
 
 // ---- the counting allocator (this binary only): the bytes held ----
 
@@ -92,6 +95,7 @@ using kova::Value;
 using kova::ValueType;
 
 constexpr const char* kReader = "Plain Reader 00 00";
+constexpr const char* kSecondGen = "Todos eCode Connectable II 00 00";
 constexpr std::int32_t kAny = -1;  // a result the round does not check
 
 std::int64_t Held() { return heldBytes.load(std::memory_order_relaxed); }
@@ -176,18 +180,23 @@ private:
     std::unique_ptr<kova::ScriptedDialogLayer> user_;
 };
 
-kova::fisc::CardDescription NormalCard() {
-    kova::fisc::DescriptionResult r = kova::fisc::LoadCardDescription(std::string(KOVA_FISC_CARDS_DIR) + "/normal.card");
-    if (!r.card) throw std::runtime_error(r.ErrorText("normal.card"));
+kova::fisc::CardDescription LoadedCard(const char* name) {
+    kova::fisc::DescriptionResult r = kova::fisc::LoadCardDescription(std::string(KOVA_FISC_CARDS_DIR) + "/" + name);
+    if (!r.card) throw std::runtime_error(r.ErrorText(name));
     return std::move(*r.card);
 }
 
 Value T(const char* utf8) { return kova::Text::FromUtf8(utf8); }
+std::string Text(const Value& v) {
+    const auto* t = std::get_if<kova::Text>(&v);
+    return t ? t->Utf8() : "";
+}
 Value Pin(const char* digits) { return kova::PinText(kova::Text::Ascii(digits)); }
 
 // One call of the round: a member by name and kind, its arguments, the
-// result it must give (kAny: not checked), and whether the user of the
-// re-insert confirmation takes the card out, puts it back and presses OK.
+// result it must give (kAny: not checked), whether the user of the re-insert
+// confirmation takes the card out, puts it back and presses OK, and what the
+// user of the second-generation reader does (its card's steering lines).
 struct Step {
     const char* name;
     MemberKind kind;
@@ -195,15 +204,24 @@ struct Step {
     std::int32_t want = kAny;
     bool reinsert = false;
     bool repeatable = true;  // called again and again alone, it leaves the card as it was
+    std::vector<const char*> readerUser = {};
 };
 
 Step Put(const char* name, const char* utf8) { return {name, MemberKind::Put, {T(utf8)}}; }
+Step Put(const char* name, std::int32_t value) { return {name, MemberKind::Put, {value}}; }
 Step Method(const char* name, std::vector<Value> args = {}, std::int32_t want = kAny, bool reinsert = false) {
     return {name, MemberKind::Method, std::move(args), want, reinsert};
 }
+// A transaction on the second-generation reader, its user doing `user`.
+Step OnReader(const char* name, const char* pin, std::vector<const char*> user) {
+    return {name, MemberKind::Method, {Pin(pin)}, 0, false, true, std::move(user)};
+}
 
 // A page's visit on the plain reader with the bench's ordinary card (PIN
-// 1234), the values of the pay page scripts in tests/wine/js.
+// 1234), the values of the pay page scripts in tests/wine/js, then on the
+// second-generation reader with its card: the PIN typed on the reader
+// (type 2) or given by the page and confirmed there (type 3), the reader
+// dialog with or without the payment's details by PCode.
 std::vector<Step> Visit() {
     const char* kToken = "2BC65EEFF2CC44847B8C76F574A808BC";
     const char* kNono = "009012001014003016005018001000013002015004017006";
@@ -246,6 +264,32 @@ std::vector<Step> Visit() {
         Put("InBankNo", "00500000"),
         Method("DoTransferTAC", {Pin("1234")}),
         Method("DoNBTransferTAC", {Pin("1234")}),
+        Put("PCode", "2590"),
+        Put("ID", "A123456789"),
+        Put("CTelNo", "0912345678"),
+        Put("ApplyType", 1),
+        Method("DoApplyTAC", {Pin("1234")}, kAny, true),
+
+        Method("DisconnectCard", {}, 0),
+        Put("ReaderName", kSecondGen),
+        Method("ConnectCard", {}, 0),
+        Method("ReadBasicData", {}, 0),
+        Put("ReaderType", 2),
+        Put("PCode", "2500"),
+        OnReader("DoInquiryTAC", "", {"user confirm pin=1234"}),
+        Put("PCode", "2564"),
+        OnReader("DoPayFeeTAC", "", {"user confirm pin=1234", "user confirm"}),
+        Put("PCode", "2531"),
+        OnReader("DoPayTaxTAC", "", {"user confirm pin=1234"}),
+        Put("ReaderType", 3),
+        Put("PCode", "2540"),
+        OnReader("DoPayMoneyTAC", "1234", {"user confirm"}),
+        Put("PCode", "2521"),
+        OnReader("DoTransferTAC", "1234", {"user confirm"}),
+        OnReader("DoNBTransferTAC", "1234", {"user confirm"}),
+        Put("PCode", "2590"),
+        OnReader("DoApplyTAC", "1234", {"user confirm"}),
+        Method("DisconnectCard", {}, 0),
     };
 }
 
@@ -267,8 +311,11 @@ class Bench {
 public:
     Bench() : watch_(layer_), dialogs_([this] { layer_.Insert(kReader, card_); }) {
         layer_.AddReader(kReader);
-        card_ = std::make_shared<kova::fisc::FiscCard>(NormalCard());
+        layer_.AddReader(kSecondGen);
+        card_ = std::make_shared<kova::fisc::FiscCard>(LoadedCard("normal.card"));
+        secondGen_ = std::make_shared<kova::fisc::FiscCard>(LoadedCard("second-gen.card"));
         layer_.Insert(kReader, card_);
+        layer_.Insert(kSecondGen, secondGen_);
         engine_ = std::make_unique<kova::CardEngine>(watch_, dialogs_, process_);
         visit_ = Visit();
         std::vector<bool> visited(kova::Members().size());
@@ -279,6 +326,7 @@ public:
 
     // One round; returns the calls it made.
     std::uint64_t Round() {
+        ++round_;
         for (const Step& s : visit_) Take(s);
         for (const kova::Member* m : others_) CallOther(*m);
         EndRound();
@@ -292,36 +340,51 @@ public:
     // members that left bytes held or contexts open.
     struct Alone {
         const kova::Member* member;
+        const char* where;
         double bytesPerCall, contextsPerCall;
     };
     std::vector<Alone> EachAlone(int times, std::uint64_t& made) {
         std::vector<Alone> found;
         const int warm = times / 10;
-        auto measure = [&](const kova::Member& m, auto call) {
+        const char* where = "";
+        auto measure = [&](const kova::Member& m, auto call) {  // call(first)
             std::int64_t start = 0;
             std::size_t contexts = 0;
             watch_.ReleaseAllBut(process_.SCardContext);  // the visit's own
             for (int i = 0; i < times; ++i) {
                 if (i == warm) start = Settled();
-                call();
+                call(i == 0);
                 contexts += watch_.ReleaseAllBut(process_.SCardContext);
                 ++made;
             }
             const double perCall = static_cast<double>(Settled() - start) / (times - warm);
             if (perCall != 0 || contexts != 0)
-                found.push_back({&m, perCall, static_cast<double>(contexts) / times});
+                found.push_back({&m, where, perCall, static_cast<double>(contexts) / times});
         };
+        bool onSecondGen = false;
         for (std::size_t i = 0; i < visit_.size(); ++i) {
-            if (!visit_[i].repeatable) continue;
+            const Step& s = visit_[i];
+            if (s.kind == MemberKind::Put && std::strcmp(s.name, "ReaderName") == 0)
+                onSecondGen = Text(s.args[0]) == kSecondGen;
+            where = onSecondGen ? "second-generation reader" : "plain reader";
+            if (!s.repeatable) continue;
             for (std::size_t j = 0; j < i; ++j) Take(visit_[j]);
             made += i;
-            measure(Find(visit_[i]), [&] { Take(visit_[i]); });
+            measure(Find(visit_[i]), [&](bool first) { Take(visit_[i], first); });
+            // The rest of the round, unchecked: the card disconnected, the
+            // driver too, as a round leaves them.
+            for (std::size_t j = i + 1; j < visit_.size(); ++j) Take(visit_[j], false);
+            for (const kova::Member* other : others_) CallOther(*other);
+            made += visit_.size() - i - 1 + others_.size();
             EndRound();
         }
+        where = "after the visit";
         for (const kova::Member* m : others_) {
             for (const Step& s : visit_) Take(s);
             made += visit_.size();
-            measure(*m, [&] { CallOther(*m); });
+            measure(*m, [&](bool) { CallOther(*m); });
+            for (const kova::Member* other : others_) CallOther(*other);
+            made += others_.size();
             EndRound();
         }
         return found;
@@ -332,6 +395,7 @@ public:
     std::int64_t Settled() {
         layer_.ClearCalls();
         card_->ClearLog();
+        secondGen_->ClearLog();
         return Held();
     }
 
@@ -341,21 +405,29 @@ public:
 private:
     static std::size_t Index(const kova::Member& m) { return static_cast<std::size_t>(&m - kova::Members().data()); }
 
-    [[noreturn]] static void Fail(const std::string& what) {
-        std::fprintf(stderr, "kova_heap_bench: %s\n", what.c_str());
+    [[noreturn]] void Fail(const std::string& what) {
+        std::fprintf(stderr, "kova_heap_bench: round %llu: %s\n", static_cast<unsigned long long>(round_), what.c_str());
         std::exit(1);
     }
 
-    static const kova::Member& Find(const Step& s) {
+    const kova::Member& Find(const Step& s) {
         const kova::Member* m = kova::FindMember(s.name, s.kind);
         if (!m) Fail(std::string("no member ") + s.name);
         return *m;
     }
 
-    void Take(const Step& s) {
+    // `check`: the result must be the step's; off for the repeats alone (a
+    // second DisconnectCard has no card to disconnect).
+    void Take(const Step& s, bool check = true) {
+        // The reader user's actions a call before left untaken go first.
+        if (!s.readerUser.empty()) kova::fisc::Steer(*secondGen_, "user clear");
+        for (const char* line : s.readerUser) {
+            const std::string reply = kova::fisc::Steer(*secondGen_, line);
+            if (reply.rfind("OK", 0) != 0) Fail(std::string("the reader user refused ") + line + ": " + reply);
+        }
         if (s.reinsert) PlanReinsert();
         const std::optional<std::int32_t> r = Call(Find(s), s.args);
-        if (s.want != kAny && r != s.want)
+        if (check && s.want != kAny && r != s.want)
             Fail(std::string(s.name) + " answered " + (r ? std::to_string(*r) : "no int32") + ": " +
                  engine_->GetErrorInfo().Utf8());
     }
@@ -373,8 +445,10 @@ private:
     }
 
     void EndRound() {
-        // A pull that no dialog saw through: the card goes back.
+        // A pull that no dialog saw through: the card goes back; the reader
+        // user's actions not taken are dropped.
         if (!layer_.CardIn(kReader)) layer_.Insert(kReader, card_);
+        kova::fisc::Steer(*secondGen_, "user clear");
         contextsLeftOpen_ += watch_.ReleaseAllBut(process_.SCardContext);
     }
 
@@ -407,12 +481,13 @@ private:
     kova::InMemoryCardLayer layer_;
     ContextWatch watch_;
     FreshDialogs dialogs_;
-    std::shared_ptr<kova::fisc::FiscCard> card_;
+    std::shared_ptr<kova::fisc::FiscCard> card_, secondGen_;
     kova::ProcessState process_;
     std::unique_ptr<kova::CardEngine> engine_;
     std::vector<Step> visit_;
     std::vector<const kova::Member*> others_;
     std::uint64_t contextsLeftOpen_ = 0;
+    std::uint64_t round_ = 0;
 };
 
 }  // namespace
@@ -466,8 +541,8 @@ int main(int argc, char** argv) {
                 "after each call: bytes held per call after the first %d calls, contexts left open per call\n",
                 times, static_cast<unsigned long long>(made - aloneBefore), times / 10);
     for (const auto& a : alone)
-        std::printf("    %-6s %-22s %+10.3f bytes %6.2f contexts\n", kova::KindName(a.member->kind), a.member->name,
-                    a.bytesPerCall, a.contextsPerCall);
+        std::printf("    %-6s %-16s %-26s %+8.3f bytes %5.2f contexts\n", kova::KindName(a.member->kind),
+                    a.member->name, a.where, a.bytesPerCall, a.contextsPerCall);
     std::printf("    (every other member: 0 bytes, no context)\n");
     return 0;
 }
