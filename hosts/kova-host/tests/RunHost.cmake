@@ -34,7 +34,9 @@ if(launcher)
   foreach(log ${logs})
     file(READ ${log} text)
     message("--- ${log} ---\n${text}--------------")
-    if(NOT text MATCHES "ERROR SUMMARY: 0 errors")
+    # A forked child that went on to exec another program leaves a log
+    # without a summary.
+    if(text MATCHES "ERROR SUMMARY:" AND NOT text MATCHES "ERROR SUMMARY: 0 errors")
       string(APPEND problems "valgrind found errors: ${log}\n")
     endif()
   endforeach()
