@@ -11,8 +11,9 @@
 #       cards (no reader user: a script with such lines is for pcsc only)
 #
 # The dialogs' user comes from the script's "// dialog-user: ACTIONS" lines
-# (one per confirmation: pull, insert, other, ok, cancel; other on pcsc
-# only) through kova-host --dialog-user. The script must print
+# (one per confirmation: pull, insert, other, digits DIGITS, ok, cancel, as
+# tools/wine/bench.sh pay reads them; other on pcsc only) through kova-host
+# --dialog-user. The script must print
 # "N passed, 0 failed" and exit with 0. KOVA_HOST_LAUNCHER (words, such as a
 # valgrind command line) goes before kova-host.
 set -uo pipefail
@@ -36,20 +37,41 @@ read -ra launcher <<<"${KOVA_HOST_LAUNCHER:-}"
 name="$(basename "$js" .js)"
 mkdir -p "$out_dir"
 steps="$out_dir/$name.$layer.host-steps" log="$out_dir/$name.$layer.host-dialogs.log"
-dialog_actions() { sed -n 's|^// dialog-user: ||p' "$js" | tr -d '\r'; }
+
+# write_steps PULL INSERT OTHER: the dialog user's steps from the script's
+# actions, PULL, INSERT and OTHER the lines that pull the card out, put it
+# back and put the other card in (empty: not on this layer). digits DIGITS
+# types each digit (the terminal view takes it as a click on its keypad
+# key); dismiss, cleared, ready and picture concern the Wine bench's look at
+# its windows and ask nothing of kova-host.
+write_steps() {
+    local pull="$1" insert="$2" other="$3" action digits=no j
+    for action in $(sed -n 's|^// dialog-user: ||p' "$js" | tr -d '\r'); do
+        if [[ "$digits" == yes ]]; then
+            for ((j = 0; j < ${#action}; j++)); do echo "key ${action:j:1}"; done
+            digits=no
+            continue
+        fi
+        case $action in
+            pull) printf '%s\nwait 2\n' "$pull" ;;
+            insert) printf '%s\nwait 2\n' "$insert" ;;
+            other)
+                [[ -n "$other" ]] || fail "dialog-user action other is for the PC/SC bench only"
+                printf '%s\nwait 2\n' "$other"
+                ;;
+            digits) digits=yes ;;
+            ok) echo "key Enter" ;;
+            cancel) echo "key Esc" ;;
+            dismiss | cleared | ready | picture) ;;
+            *) fail "unknown dialog-user action $action" ;;
+        esac
+    done >"$steps"
+}
 
 if [[ "$layer" == memory ]]; then
     # The terminal view on the in-memory reader takes p (pull the card out)
     # and i (put it back) beside an open dialog.
-    for action in $(dialog_actions); do
-        case $action in
-            pull) printf 'key p\nwait 2\n' ;;
-            insert) printf 'key i\nwait 2\n' ;;
-            ok) echo "key Enter" ;;
-            cancel) echo "key Esc" ;;
-            *) fail "dialog-user action $action is for the PC/SC bench only" ;;
-        esac
-    done >"$steps"
+    write_steps "key p" "key i" ""
     options=(--card-layer memory --reader "Plain Reader 00 00" --card normal --reader "Plain Reader 00 01"
              --reader "Todos eCode Connectable II 00 00" --card second-gen --reader "Todos eCode Connectable II 00 01")
 else
@@ -92,16 +114,8 @@ else
     done < <(sed -n 's|^// reader-user: ||p' "$js" | tr -d '\r')
 
     ctl="'$KOVA_BENCH_CTL' '$KOVA_BENCH_PLAIN_CONTROL'"
-    for action in $(dialog_actions); do
-        case $action in
-            pull) printf 'run %s pull >/dev/null\nwait 2\n' "$ctl" ;;
-            insert) printf 'run %s insert >/dev/null\nwait 2\n' "$ctl" ;;
-            other) printf 'run %s swap %s >/dev/null\nwait 2\n' "$ctl" "'$KOVA_BENCH_CARDS/other.card'" ;;
-            ok) echo "key Enter" ;;
-            cancel) echo "key Esc" ;;
-            *) fail "unknown dialog-user action $action" ;;
-        esac
-    done >"$steps"
+    write_steps "run $ctl pull >/dev/null" "run $ctl insert >/dev/null" \
+        "run $ctl swap '$KOVA_BENCH_CARDS/other.card' >/dev/null"
     options=()
 fi
 
