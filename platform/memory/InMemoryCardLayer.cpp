@@ -119,7 +119,7 @@ std::int32_t InMemoryCardLayer::EstablishContext(std::uint32_t scope, ScardConte
         return Record(r);
     }
     context = nextContext_++;
-    contexts_[context] = true;
+    contexts_.insert(context);
     r.handle = context;
     return Record(r);
 }
@@ -131,12 +131,7 @@ std::int32_t InMemoryCardLayer::ReleaseContext(ScardContext context) {
         r.result = *code;
         return Record(r);
     }
-    auto it = contexts_.find(context);
-    if (it == contexts_.end() || !it->second) {
-        r.result = scard::kInvalidHandle;
-    } else {
-        it->second = false;
-    }
+    if (contexts_.erase(context) == 0) r.result = scard::kInvalidHandle;
     return Record(r);
 }
 
@@ -149,7 +144,7 @@ std::int32_t InMemoryCardLayer::ListReaders(ScardContext context, char* buffer, 
         return Record(r);
     }
     // A null context is accepted, as WinSCard does.
-    if (context != 0 && !contexts_[context]) {
+    if (context != 0 && !contexts_.count(context)) {
         r.result = scard::kInvalidHandle;
         return Record(r);
     }
@@ -181,7 +176,7 @@ std::int32_t InMemoryCardLayer::Connect(ScardContext context, const std::string&
         r.result = *code;
         return Record(r);
     }
-    if (!contexts_[context]) {
+    if (!contexts_.count(context)) {
         r.result = scard::kInvalidHandle;
         return Record(r);
     }
@@ -304,7 +299,7 @@ std::int32_t InMemoryCardLayer::GetStatusChange(ScardContext context, std::uint3
         r.result = *code;
         return Record(r);
     }
-    if (!contexts_[context]) {
+    if (!contexts_.count(context)) {
         r.result = scard::kInvalidHandle;
         return Record(r);
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,7 @@ private:
     std::int32_t Record(CallRecord record);
 
     std::vector<Slot> slots_;
-    std::map<std::uint64_t, bool> contexts_;  // context -> still valid
+    std::set<std::uint64_t> contexts_;  // the contexts established and not yet released
     std::map<std::uint64_t, Connection> connections_;
     std::map<std::string, std::vector<std::int32_t>> failNext_;
     std::map<std::string, std::int32_t> failAlways_;

@@ -5,6 +5,9 @@
 #
 #   linux-session.sh HOST adopted_session.js
 #
+# KOVA_HOST_LAUNCHER (words, such as a valgrind command line) goes before
+# each kova-host it starts; a launcher's failing exit code fails the case.
+#
 # It runs in a mount namespace of its own with a private /dev/shm: the block
 # is seen by no other program of the machine (another kova-host would take
 # it over too).
@@ -19,6 +22,9 @@ if [[ -z "${KOVA_PRIVATE_SHM:-}" ]]; then
     exec env KOVA_PRIVATE_SHM=1 unshare --mount --propagation private bash "$0" "$@"
 fi
 host="${1:?usage: linux-session.sh HOST adopted_session.js}" js="${2:?}"
+read -ra launcher <<<"${KOVA_HOST_LAUNCHER:-}"
+limit=60
+((${#launcher[@]} == 0)) || limit=200  # valgrind runs it some twenty times slower
 mount -t tmpfs -o size=1m kova-shm /dev/shm || fail "no private /dev/shm"
 block=/dev/shm/FileMap
 
@@ -41,7 +47,7 @@ publish() (
 # adopts CASE READER CARDNO: a kova-host started now sees them ("-": none).
 adopts() {
     local what="$1" out rc
-    out="$(cd "$(dirname "$js")" && timeout 60 "$host" "$js" "$2" "$3")"
+    out="$(cd "$(dirname "$js")" && timeout "$limit" "${launcher[@]}" "$host" "$js" "$2" "$3")"
     rc=$?
     printf '%s: %s\n' "$what" "$(tail -n1 <<<"$out")"
     if ! grep -qE '^[0-9]+ passed, 0 failed$' <<<"$out" || [[ "$rc" != 0 ]]; then

@@ -1,11 +1,46 @@
 # Runs kova-host once and checks what it did. Arguments: HOST, ARGS (joined
 # by "|"), EXIT, STDOUT, STDERR, NOT_STDOUT (regular expressions, empty: not
-# checked), SUMMARY (a line "N passed, 0 failed" must appear).
+# checked), SUMMARY (a line "N passed, 0 failed" must appear), LAUNCHER (a
+# command before the host, joined by "|": valgrind, whose logs are
+# LOGS.PID.log), BENCH_ENV (the PC/SC bench's bench.env: its assignments go
+# into the host's environment).
 string(REPLACE "|" ";" args "${ARGS}")
-execute_process(COMMAND ${HOST} ${args}
+string(REPLACE "|" ";" launcher "${LAUNCHER}")
+if(NOT "${BENCH_ENV}" STREQUAL "")
+  file(STRINGS "${BENCH_ENV}" assignments)
+  foreach(line ${assignments})
+    if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)='([^']*)'$")
+      set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endif()
+if(launcher)
+  get_filename_component(log_dir "${LOGS}" DIRECTORY)
+  file(MAKE_DIRECTORY "${log_dir}")
+  file(GLOB old_logs "${LOGS}.*.log")
+  if(old_logs)
+    file(REMOVE ${old_logs})
+  endif()
+endif()
+execute_process(COMMAND ${launcher} ${HOST} ${args}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
 message("exit: ${rc}\n--- stdout ---\n${out}--- stderr ---\n${err}--------------")
 set(problems "")
+if(launcher)
+  file(GLOB logs "${LOGS}.*.log")
+  if(NOT logs)
+    string(APPEND problems "no valgrind log ${LOGS}.*.log\n")
+  endif()
+  foreach(log ${logs})
+    file(READ ${log} text)
+    message("--- ${log} ---\n${text}--------------")
+    # A forked child that went on to exec another program leaves a log
+    # without a summary.
+    if(text MATCHES "ERROR SUMMARY:" AND NOT text MATCHES "ERROR SUMMARY: 0 errors")
+      string(APPEND problems "valgrind found errors: ${log}\n")
+    endif()
+  endforeach()
+endif()
 if(NOT "${rc}" STREQUAL "${EXIT}")
   string(APPEND problems "exit code ${rc}, expected ${EXIT}\n")
 endif()

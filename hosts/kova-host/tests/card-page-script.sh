@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# A page script of the Wine bench's card tests under kova-host, as
+# tools/wine/bench.sh runs it under cscript, on one of two card layers:
+#
+#   card-page-script.sh pcsc BENCH_DIR HOST FILE.js OUT_DIR
+#       behind the PC/SC bench's pcscd: the plain reader's card and the
+#       second-generation reader's as the bench made them, that reader's user
+#       steered by the script's "// reader-user: LINE" lines
+#   card-page-script.sh memory HOST FILE.js OUT_DIR
+#       on the in-memory reader with the bench's four readers and its two
+#       cards (no reader user: a script with such lines is for pcsc only)
+#
+# The dialogs' user comes from the script's "// dialog-user: ACTIONS" lines
+# (one per confirmation: pull, insert, other, digits DIGITS, ok, cancel, as
+# tools/wine/bench.sh pay reads them; other on pcsc only) through kova-host
+# --dialog-user. The script must print
+# "N passed, 0 failed" and exit with 0. KOVA_HOST_LAUNCHER (words, such as a
+# valgrind command line) goes before kova-host.
+set -uo pipefail
+
+fail() {
+    echo "card-page-script: $*" >&2
+    exit 1
+}
+
+usage="usage: card-page-script.sh pcsc BENCH_DIR HOST FILE.js OUT_DIR | memory HOST FILE.js OUT_DIR"
+layer="${1:?$usage}"
+shift
+case "$layer" in
+    pcsc) bench_dir="${1:?$usage}" && shift ;;
+    memory) ;;
+    *) fail "$usage" ;;
+esac
+host="${1:?$usage}" js="${2:?$usage}" out_dir="${3:?$usage}"
+js="$(realpath "$js")"
+read -ra launcher <<<"${KOVA_HOST_LAUNCHER:-}"
+name="$(basename "$js" .js)"
+mkdir -p "$out_dir"
+steps="$out_dir/$name.$layer.host-steps" log="$out_dir/$name.$layer.host-dialogs.log"
+
+# write_steps PULL INSERT OTHER: the dialog user's steps from the script's
+# actions, PULL, INSERT and OTHER the lines that pull the card out, put it
+# back and put the other card in (empty: not on this layer). digits DIGITS
+# types each digit (the terminal view takes it as a click on its keypad
+# key); dismiss, cleared, ready and picture concern the Wine bench's look at
+# its windows and ask nothing of kova-host.
+write_steps() {
+    local pull="$1" insert="$2" other="$3" action digits=no j
+    for action in $(sed -n 's|^// dialog-user: ||p' "$js" | tr -d '\r'); do
+        if [[ "$digits" == yes ]]; then
+            for ((j = 0; j < ${#action}; j++)); do echo "key ${action:j:1}"; done
+            digits=no
+            continue
+        fi
+        case $action in
+            pull) printf '%s\nwait 2\n' "$pull" ;;
+            insert) printf '%s\nwait 2\n' "$insert" ;;
+            other)
+                [[ -n "$other" ]] || fail "dialog-user action other is for the PC/SC bench only"
+                printf '%s\nwait 2\n' "$other"
+                ;;
+            digits) digits=yes ;;
+            ok) echo "key Enter" ;;
+            cancel) echo "key Esc" ;;
+            dismiss | cleared | ready | picture) ;;
+            *) fail "unknown dialog-user action $action" ;;
+        esac
+    done >"$steps"
+}
+
+if [[ "$layer" == memory ]]; then
+    # The terminal view on the in-memory reader takes p (pull the card out)
+    # and i (put it back) beside an open dialog.
+    write_steps "key p" "key i" ""
+    options=(--card-layer memory --reader "Plain Reader 00 00" --card normal --reader "Plain Reader 00 01"
+             --reader "Todos eCode Connectable II 00 00" --card second-gen --reader "Todos eCode Connectable II 00 01")
+else
+    [[ -f "$bench_dir/bench.env" ]] || fail "the PC/SC bench is not up (no $bench_dir/bench.env)"
+    set -a
+    # shellcheck disable=SC1091
+    source "$bench_dir/bench.env"
+    set +a
+
+    # reset_card CONTROL CARD: the emulator on CONTROL holds CARD (of the bench's
+    # cards) with no steering left, and pcscd has read its ATR.
+    reset_card() {
+        local control="$1" card="$KOVA_BENCH_CARDS/$2" status line
+        ctl() { "$KOVA_BENCH_CTL" "$control" "$@" >/dev/null || fail "the emulator refused: $*"; }
+        status="$("$KOVA_BENCH_CTL" "$control" status)" || fail "no emulator answers on $control"
+        if [[ "$status" != *"inserted yes"* || "$status" != *"card $card"* ]]; then
+            ctl swap "$card"
+        fi
+        for line in restore clear-answers "user clear" clear-log "wire clear" "fail none"; do
+            # shellcheck disable=SC2086
+            ctl $line
+        done
+        for _ in $(seq 100); do
+            status="$("$KOVA_BENCH_CTL" "$control" status)"
+            [[ "$status" == *"inserted yes"* && "$status" == *"seen yes"* ]] && return 0
+            sleep 0.1
+        done
+        fail "the card on $control never came back: $status"
+    }
+    reset_cards() {
+        reset_card "$KOVA_BENCH_PLAIN_CONTROL" normal.card
+        reset_card "$KOVA_BENCH_SECOND_GEN_CONTROL" second-gen.card
+    }
+    reset_cards
+    trap reset_cards EXIT
+
+    while IFS= read -r line; do
+        # shellcheck disable=SC2086
+        "$KOVA_BENCH_CTL" "$KOVA_BENCH_SECOND_GEN_CONTROL" $line >/dev/null || fail "the emulator refused: $line"
+    done < <(sed -n 's|^// reader-user: ||p' "$js" | tr -d '\r')
+
+    ctl="'$KOVA_BENCH_CTL' '$KOVA_BENCH_PLAIN_CONTROL'"
+    write_steps "run $ctl pull >/dev/null" "run $ctl insert >/dev/null" \
+        "run $ctl swap '$KOVA_BENCH_CARDS/other.card' >/dev/null"
+    options=()
+fi
+
+got="$(cd "$(dirname "$js")" && timeout 300 "${launcher[@]}" "$host" "${options[@]}" \
+    --dialog-user "$steps" --dialog-log "$log" "$js")"
+rc=$?
+printf '%s\n' "$got"
+grep -qE '^[0-9]+ passed, 0 failed$' <<<"$got" || fail "no line \"N passed, 0 failed\" (the dialogs: $log)"
+[[ "$rc" == 0 ]] || fail "exit code $rc (the dialogs: $log)"
+echo "kova-host passed ($(grep -c ' opens$' "$log") dialogs in $log)"
