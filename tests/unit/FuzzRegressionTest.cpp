@@ -1,0 +1,44 @@
+// The fuzzer's regression files (every input that once broke a rule) and
+// its seed corpus, replayed through the same program interpreter without
+// libFuzzer: each must run to its end with every rule holding.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/Program.h"
+
+namespace kova::fuzz {
+namespace {
+
+std::vector<std::filesystem::path> FilesIn(const std::string& folder) {
+    std::vector<std::filesystem::path> out;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KOVA_FUZZ_DIR) + "/" + folder))
+        if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') out.push_back(entry.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void Replay(const std::string& folder) {
+    const auto files = FilesIn(folder);
+    ASSERT_FALSE(files.empty()) << folder;
+    for (const auto& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Outcome outcome = Run(bytes);
+        std::string broken;
+        for (const auto& b : outcome.broken) broken += "\n  " + b;
+        EXPECT_TRUE(outcome.broken.empty()) << path.filename().string() << ":" << broken;
+    }
+}
+
+TEST(FuzzRegression, EveryFileThatOnceBrokeARuleRunsClean) { Replay("regression"); }
+
+TEST(FuzzRegression, EverySeedRunsClean) { Replay("corpus"); }
+
+}  // namespace
+}  // namespace kova::fuzz
