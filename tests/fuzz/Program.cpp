@@ -92,11 +92,13 @@ bool AllHex(const std::u16string& text) {
 
 // Every code a member may answer: the codes of the result tables' rows
 // (the raw value where a row keeps it), the codes the dialog rules and the
-// places give, a dialog closed by its close box (2), the PC/SC codes and
-// the card's own status words, which go through unchanged.
+// places give, the codes raised without a row of their own, a reader
+// dialog's own end values (Enter 1, Escape or the close box 2), the PC/SC
+// codes and the card's own status words, which go through unchanged.
 bool KnownResult(std::int32_t code) {
     static const std::set<std::int32_t> known = [] {
-        std::set<std::int32_t> out = {kCommandCancel};
+        std::set<std::int32_t> out = {kCommandOk,           kCommandCancel,          code::kContextInvalidHandle,
+                                      code::kCardNotInserted, code::kKeypadSumMismatch, code::kIdMissing};
         auto add = [&out](const std::vector<ResultRow>& rows) {
             for (const ResultRow& r : rows) out.insert(r.code == kSameCode ? r.raw : r.code);
         };

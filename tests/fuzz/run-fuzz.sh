@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 
 seconds="${1:-600}"
 jobs="${2:-$(nproc)}"
-fuzzer=build/fuzz/tests/fuzz/kova_fuzz
+fuzzer="${KOVA_FUZZER:-build/fuzz/tests/fuzz/kova_fuzz}"
 work=build/fuzz/corpus
 findings=build/fuzz/findings
 log=build/fuzz/fuzz.log
