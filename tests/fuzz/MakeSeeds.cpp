@@ -158,6 +158,26 @@ std::vector<Seed> Flows() {
         w.Method("DisconnectCard").Method("DisconnectDriver");
         add("swapped", w);
     }
+    // Answers that go through unchanged: a PC/SC code no table has, a status
+    // word no card gives, Enter on the reader's PIN dialog (code 1).
+    {
+        W w = Connected(kPlain, 1);
+        w.FailNextWith(kTransmit, 1024).Method("ReadBasicData").FailNextWith(2, -1).Method("ListReadersName");
+        w.AnswerRaw(kPlain, -1, {0x04, 0x00}).Method("ConnectCard");
+        add("codes-passed-through", w);
+    }
+    {
+        W w = Connected(kSecondGen, 2);
+        w.DialogUser({{UserAct::Key, 0}}).Method("VerifyPIN", {W::Empty()});
+        add("enter-on-pin-dialog", w);
+    }
+    // Many readers, odd names, a reader unplugged.
+    {
+        W w;
+        w.AddReaders(20, "Reader \x01\xFF").Method("ConnectDriver").Method("ListReadersName").Get("ReaderCount");
+        w.Get("Reader9").AddReaders(0, "").Method("ListReadersName").Method("ConnectCard");
+        add("many-readers", w);
+    }
     return out;
 }
 

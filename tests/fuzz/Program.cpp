@@ -120,6 +120,14 @@ bool Tracing() {
     return trace;
 }
 
+// ErrorInfo ends with the code answered, in decimal or hexadecimal.
+bool TextNamesCode(const std::string& text, std::int32_t code) {
+    char dec[24], hex[24];
+    std::snprintf(dec, sizeof dec, "(%d)", static_cast<int>(code));
+    std::snprintf(hex, sizeof hex, "(%lx)", static_cast<unsigned long>(static_cast<std::uint32_t>(code)));
+    return text.ends_with(dec) || text.ends_with(hex);
+}
+
 std::string Printable(const std::u16string& text) {
     std::string out;
     for (char16_t c : text.substr(0, 80)) {
@@ -309,6 +317,16 @@ private:
                 const std::size_t reader = Reader();
                 const std::string& line = SteerLines()[in_.U8() % SteerLines().size()];
                 if (auto* card = CardOf(reader)) fisc::Steer(*card, line);
+                break;
+            }
+            case Step::AddReaders: {
+                const int count = in_.U8() % 25;
+                std::string name;
+                const std::size_t length = in_.U8();
+                for (std::size_t i = 0; i < length && !in_.AtEnd(); ++i) name.push_back(static_cast<char>(in_.U8()));
+                for (int i = 0; i < count; ++i) layer_.AddReader(count > 1 ? name + std::to_string(i) : name);
+                // None: one of the readers is unplugged instead.
+                if (count == 0) layer_.RemoveReader(ReaderNames()[length % ReaderNames().size()]);
                 break;
             }
             case Step::kCount: break;
@@ -527,6 +545,10 @@ private:
         exclusions_.push_back(Wide(hex));
         if (!KnownResult(*code) && !injectedCodes_.count(*code)) {
             Broken(std::string(member.name) + " answered " + std::to_string(*code) + ", a code no table knows");
+        }
+        if (*code != 0 && !TextNamesCode(engine_.GetErrorInfo().Utf8(), *code)) {
+            Broken(std::string(member.name) + " answered " + std::to_string(*code) + " with the text \"" +
+                   engine_.GetErrorInfo().Utf8() + "\"");
         }
         if (transaction && *code != 0 && Outputs() != before) {
             Broken(std::string(member.name) + " failed with " + std::to_string(*code) + " and changed its outputs");

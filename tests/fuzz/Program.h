@@ -31,6 +31,7 @@ enum class Step : std::uint8_t {
     SharedBlock,   // the published session block: pattern, bytes
     OsVersion,     // major version
     SteerLine,     // one of the card model's steering lines
+    AddReaders,    // count, name: more readers in the listing (any bytes, many); 0: one unplugged
     kCount,
 };
 inline constexpr std::uint8_t kStepKinds = static_cast<std::uint8_t>(Step::kCount);

@@ -88,6 +88,19 @@ public:
     ProgramWriter& FailNext(std::uint8_t function, std::uint8_t code) {
         return Op(Step::FailNext).U8(function).U8(0).U8(code);
     }
+    // The same with any code.
+    ProgramWriter& FailNextWith(std::uint8_t function, std::int32_t code) {
+        Op(Step::FailNext).U8(function).U8(3);
+        U32(static_cast<std::uint32_t>(code));
+        return *this;
+    }
+    // `count` more readers named `name` and a number (0: the reader
+    // ReaderNames()[name.size() % 4] unplugged).
+    ProgramWriter& AddReaders(std::uint8_t count, const std::string& name) {
+        Op(Step::AddReaders).U8(count).U8(static_cast<std::uint8_t>(name.size()));
+        for (char c : name) U8(static_cast<std::uint8_t>(c));
+        return *this;
+    }
     // Before the `nth` call of `function` the card leaves `reader`.
     ProgramWriter& PullBefore(std::uint8_t function, std::uint8_t nth, std::uint8_t reader) {
         return Op(Step::BeforeCall).U8(function).U8(nth).U8(0).U8(reader).U8(0);
