@@ -171,6 +171,26 @@ std::vector<Seed> Flows() {
         w.DialogUser({{UserAct::Key, 0}}).Method("VerifyPIN", {W::Empty()});
         add("enter-on-pin-dialog", w);
     }
+    // The plain reader's transfer confirmation: the card out and back, the
+    // in-account's last three digits on the keypad (keys 2 + digit), Enter.
+    for (const char* member : {"DoTransferTAC", "DoNBTransferTAC"}) {
+        W w = Connected(kPlain, 1);
+        Inputs(w, "2000");
+        w.DialogUser({{UserAct::Seconds, 1}, {UserAct::PullCard, kPlain}, {UserAct::Seconds, 1},
+                      {UserAct::PutBack, kPlain}, {UserAct::Seconds, 1}, {UserAct::Key, 6}, {UserAct::Key, 7},
+                      {UserAct::Key, 8}, {UserAct::Key, 0}});
+        w.Method(member, {W::K("1234")}).Get("TAC").Get("EncOutAccountNo");
+        add(std::string(member) + "-type1-keypad", w);
+    }
+    // A session block published by another program, adopted by the engine
+    // made at the first call; an old OS (the session reopened before each
+    // verification).
+    for (std::uint8_t fill : {0x00, 0x01, 0xFF}) {
+        W w;
+        w.SharedBlockFilled(fill).Os(4);
+        w.Method("ConnectCard").Method("ReadBasicData").Method("VerifyPIN", {W::K("1234")});
+        add("shared-block-" + std::to_string(fill), w);
+    }
     // Many readers, odd names, a reader unplugged.
     {
         W w;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -229,8 +230,7 @@ std::vector<std::pair<const char*, std::u16string>> ReadableTexts(CardEngine& en
 class Interpreter {
 public:
     explicit Interpreter(std::span<const std::uint8_t> program)
-        : in_(program), dialogs_([this](UserAct what, std::uint8_t n) { CardAct(what, n); }),
-          engine_(layer_, dialogs_, process_) {
+        : in_(program), dialogs_([this](UserAct what, std::uint8_t n) { CardAct(what, n); }) {
         const auto& readers = ReaderNames();
         // Each reader but the last holds its card: the ordinary card on the
         // plain reader, the card behind a second-generation reader on the
@@ -527,13 +527,13 @@ private:
         const bool transaction = member.kind == MemberKind::Method && std::string_view(member.name).starts_with("Do");
         const auto before = Outputs();
         ++outcome_.calls;
-        const Value result = Invoke(engine_, member, args);
+        const Value result = Invoke(Engine(), member, args);
         // The empty operation leaves the out-value alone: no code to look at.
         if (member.kind != MemberKind::Method || member.result != ValueType::Int32 || member.doesNothing) return;
         const std::int32_t* code = std::get_if<std::int32_t>(&result);
         if (Tracing()) {
             std::fprintf(stderr, "%s %s -> %d %s\n", KindName(member.kind), member.name, code ? *code : -1,
-                         engine_.GetErrorInfo().Utf8().c_str());
+                         Engine().GetErrorInfo().Utf8().c_str());
         }
         if (!code) {
             Broken(std::string(member.name) + " answered no code");
@@ -546,9 +546,9 @@ private:
         if (!KnownResult(*code) && !injectedCodes_.count(*code)) {
             Broken(std::string(member.name) + " answered " + std::to_string(*code) + ", a code no table knows");
         }
-        if (*code != 0 && !TextNamesCode(engine_.GetErrorInfo().Utf8(), *code)) {
+        if (*code != 0 && !TextNamesCode(Engine().GetErrorInfo().Utf8(), *code)) {
             Broken(std::string(member.name) + " answered " + std::to_string(*code) + " with the text \"" +
-                   engine_.GetErrorInfo().Utf8() + "\"");
+                   Engine().GetErrorInfo().Utf8() + "\"");
         }
         if (transaction && *code != 0 && Outputs() != before) {
             Broken(std::string(member.name) + " failed with " + std::to_string(*code) + " and changed its outputs");
@@ -557,8 +557,9 @@ private:
     }
 
     std::array<std::u16string, 5> Outputs() {
-        return {engine_.IccSeqNo.WideText(), engine_.TAC.WideText(), engine_.EncOutAccountNo.WideText(),
-                engine_.EncID.WideText(), engine_.SessionTAC.WideText()};
+        CardEngine& e = Engine();
+        return {e.IccSeqNo.WideText(), e.TAC.WideText(), e.EncOutAccountNo.WideText(), e.EncID.WideText(),
+                e.SessionTAC.WideText()};
     }
 
     // No PIN the program gave appears in a text the page can read, unless
@@ -568,7 +569,7 @@ private:
     // eight characters or more, so that a TAC does not match by chance.
     void CheckPins(const char* when) {
         if (pins_.empty()) return;
-        for (const auto& [name, text] : ReadableTexts(engine_)) {
+        for (const auto& [name, text] : ReadableTexts(Engine())) {
             for (const std::u16string& pin : pins_) {
                 if (!Contains(text, pin) || (AllHex(text) && pin.size() < 8)) continue;
                 const bool explained =
@@ -592,11 +593,18 @@ private:
         if (outcome_.broken.size() < 8) outcome_.broken.push_back(std::move(what));
     }
 
+    // The engine is made at the first member call, so that the session
+    // block and OS version the program set before it are what it adopts.
+    CardEngine& Engine() {
+        if (!engine_) engine_.emplace(layer_, dialogs_, process_);
+        return *engine_;
+    }
+
     ByteReader in_;
     InMemoryCardLayer layer_;
     FuzzDialogs dialogs_;
     ProcessState process_;
-    CardEngine engine_;
+    std::optional<CardEngine> engine_;
     std::vector<std::shared_ptr<fisc::FiscCard>> cards_;
     std::vector<std::u16string> pins_;
     std::vector<std::u16string> exclusions_;

@@ -120,6 +120,8 @@ public:
     }
     ProgramWriter& Steer(std::uint8_t reader, std::uint8_t line) { return Op(Step::SteerLine).U8(reader).U8(line); }
     ProgramWriter& Os(std::uint8_t major) { return Op(Step::OsVersion).U8(major); }
+    // The published session block: every byte `fill`.
+    ProgramWriter& SharedBlockFilled(std::uint8_t fill) { return Op(Step::SharedBlock).U8(1).U8(fill); }
 
 private:
     ProgramWriter& Op(Step s) { return U8(static_cast<std::uint8_t>(s)); }

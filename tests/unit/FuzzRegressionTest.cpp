@@ -15,17 +15,18 @@
 namespace kova::fuzz {
 namespace {
 
+// The programs of a folder: every file but a README.md.
 std::vector<std::filesystem::path> FilesIn(const std::string& folder) {
     std::vector<std::filesystem::path> out;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(KOVA_FUZZ_DIR) + "/" + folder))
-        if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') out.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().filename() != "README.md") out.push_back(entry.path());
     std::sort(out.begin(), out.end());
     return out;
 }
 
-void Replay(const std::string& folder) {
+void Replay(const std::string& folder, bool mayBeEmpty) {
     const auto files = FilesIn(folder);
-    ASSERT_FALSE(files.empty()) << folder;
+    ASSERT_TRUE(mayBeEmpty || !files.empty()) << folder;
     for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -36,9 +37,9 @@ void Replay(const std::string& folder) {
     }
 }
 
-TEST(FuzzRegression, EveryFileThatOnceBrokeARuleRunsClean) { Replay("regression"); }
+TEST(FuzzRegression, EveryFileThatOnceBrokeARuleRunsClean) { Replay("regression", true); }
 
-TEST(FuzzRegression, EverySeedRunsClean) { Replay("corpus"); }
+TEST(FuzzRegression, EverySeedRunsClean) { Replay("corpus", false); }
 
 }  // namespace
 }  // namespace kova::fuzz
