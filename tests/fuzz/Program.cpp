@@ -121,6 +121,23 @@ bool Tracing() {
     return trace;
 }
 
+// A text of the result tables with its code: "PIN Error. (5031)". Such a
+// text holds nothing of the page's.
+bool IsTableText(const std::u16string& text) {
+    static const std::set<std::u16string> texts = [] {
+        std::set<std::u16string> out = {Utf8ToUtf16(kOtherErrorText)};
+        auto add = [&out](const std::vector<ResultRow>& rows) {
+            for (const ResultRow& r : rows) out.insert(Utf8ToUtf16(r.text));
+        };
+        for (const ResultRange& range : ResultRanges())
+            if (range.rows) add(*range.rows);
+        for (const PlaceRow& r : PlaceRows()) out.insert(Utf8ToUtf16(r.row.text));
+        return out;
+    }();
+    const std::size_t open = text.rfind(u" (");
+    return open != std::u16string::npos && text.ends_with(u")") && texts.count(text.substr(0, open));
+}
+
 // ErrorInfo ends with the code answered, in decimal or hexadecimal.
 bool TextNamesCode(const std::string& text, std::int32_t code) {
     char dec[24], hex[24];
@@ -324,6 +341,8 @@ private:
                 std::string name;
                 const std::size_t length = in_.U8();
                 for (std::size_t i = 0; i < length && !in_.AtEnd(); ++i) name.push_back(static_cast<char>(in_.U8()));
+                // The names are the reader layer's, as a page reads them.
+                exclusions_.push_back(Text::FromAnsi(name).WideText());
                 for (int i = 0; i < count; ++i) layer_.AddReader(count > 1 ? name + std::to_string(i) : name);
                 // None: one of the readers is unplugged instead.
                 if (count == 0) layer_.RemoveReader(ReaderNames()[length % ReaderNames().size()]);
@@ -564,14 +583,15 @@ private:
 
     // No PIN the program gave appears in a text the page can read, unless
     // the text could hold it for another reason: the page or an injected
-    // answer carried the same characters, a sample card holds them, or a
-    // code answered prints them. A hex text is only looked at for PINs of
-    // eight characters or more, so that a TAC does not match by chance.
+    // answer carried the same characters, a sample card holds them, a code
+    // answered prints them, or the text is one of the result tables' with
+    // its code. A hex text is only looked at for PINs of eight characters
+    // or more, so that a TAC does not match by chance.
     void CheckPins(const char* when) {
         if (pins_.empty()) return;
         for (const auto& [name, text] : ReadableTexts(Engine())) {
             for (const std::u16string& pin : pins_) {
-                if (!Contains(text, pin) || (AllHex(text) && pin.size() < 8)) continue;
+                if (!Contains(text, pin) || (AllHex(text) && pin.size() < 8) || IsTableText(text)) continue;
                 const bool explained =
                     Contains(Baseline(), pin) ||
                     std::any_of(exclusions_.begin(), exclusions_.end(),
