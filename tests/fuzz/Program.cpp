@@ -215,11 +215,15 @@ public:
         }
         for (int s = 0; s < kMaxDialogSeconds && !surface.ended; ++s) surface.Second(dialog);
         if (!surface.ended) surface.Click(dialog, kCommandCancel);
-        return surface.ended.value_or(kCommandCancel);
+        const std::int32_t result = surface.ended.value_or(kCommandCancel);
+        if (Tracing() && runs_ <= kMaxDialogRuns + 3)
+            std::fprintf(stderr, "  dialog %s ended %d\n", DialogClassName(dialog.Class()), static_cast<int>(result));
+        return result;
     }
 
     // The user reads the box; a card action waiting next is done before OK.
     void MessageBox(const std::string&, const std::string&) override {
+        if (Tracing() && runs_ <= kMaxDialogRuns + 3) std::fprintf(stderr, "  message box\n");
         if (!acts_.empty() && (acts_.front().what == UserAct::PullCard || acts_.front().what == UserAct::PutBack)) {
             const Act act = acts_.front();
             acts_.pop_front();
@@ -277,6 +281,7 @@ private:
     fisc::FiscCard* CardOf(std::size_t reader) { return cards_[reader].get(); }
 
     void OneStep(Step step) {
+        if (Tracing() && step != Step::Call) std::fprintf(stderr, "step %d\n", static_cast<int>(step));
         switch (step) {
             case Step::Call: Call(); break;
             case Step::AnswerRaw: {
@@ -293,7 +298,12 @@ private:
                 if (auto* card = CardOf(Reader())) card->AnswerNext(sw, match);
                 break;
             }
-            case Step::Pull: layer_.Pull(ReaderNames()[Reader()]); break;
+            case Step::Pull: {
+                const std::size_t reader = Reader();
+                if (Tracing()) std::fprintf(stderr, "card out of %s\n", ReaderNames()[reader].c_str());
+                layer_.Pull(ReaderNames()[reader]);
+                break;
+            }
             case Step::Insert: PutBack(Reader()); break;
             case Step::Swap: {
                 const std::size_t reader = Reader();
@@ -699,6 +709,7 @@ const std::vector<std::string>& PcscFunctions() {
 Outcome Run(std::span<const std::uint8_t> program) {
     static const bool codec = (InstallPlatformCodec(), true);
     (void)codec;
+    if (Tracing()) std::fprintf(stderr, "program of %zu bytes\n", program.size());
     Interpreter interpreter(program);
     return interpreter.Go();
 }

@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/fuzz/Program.h"
@@ -24,12 +30,42 @@ std::vector<std::filesystem::path> FilesIn(const std::string& folder) {
     return out;
 }
 
+// A program that does not end within the limit (a hang the fuzzer found
+// coming back) fails the whole test binary: its thread cannot be stopped.
+class Watchdog {
+public:
+    Watchdog(std::string name, std::chrono::seconds limit)
+        : thread_([this, name = std::move(name), limit] {
+              std::unique_lock<std::mutex> hold(lock_);
+              if (!done_.wait_for(hold, limit, [this] { return finished_; })) {
+                  std::fprintf(stderr, "%s still running after %lld s\n", name.c_str(),
+                               static_cast<long long>(limit.count()));
+                  std::abort();
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            finished_ = true;
+        }
+        done_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::thread thread_;
+};
+
 void Replay(const std::string& folder, bool mayBeEmpty) {
     const auto files = FilesIn(folder);
     ASSERT_TRUE(mayBeEmpty || !files.empty()) << folder;
     for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Watchdog watchdog(path.filename().string(), std::chrono::seconds(60));
         const Outcome outcome = Run(bytes);
         std::string broken;
         for (const auto& b : outcome.broken) broken += "\n  " + b;
