@@ -336,6 +336,10 @@ private:
                 SharedSessionBlock block{};
                 const std::uint8_t fill = in_.U8();
                 for (auto& b : block) b = form == 1 ? fill : in_.U8();
+                // Its texts (the reader name) are another program's, not the page's.
+                exclusions_.push_back(Latin1(block));
+                exclusions_.push_back(Text::FromAnsi(std::string_view(reinterpret_cast<const char*>(block.data()),
+                                                                      block.size())).WideText());
                 layer_.SetSharedSessionBlock(block);
                 break;
             }
