@@ -11,6 +11,12 @@ namespace kova {
 namespace {
 
 constexpr std::uint32_t kReconnectPauseMs = 1000;
+// A dialog that finds no card closes at once, before the user could cancel
+// or its countdown run out: after this many such passes in a row (each one
+// message box the user acknowledged without putting the card in) the card
+// counts as removed, so that a lost card or an unplugged reader cannot keep
+// the page in the procedure for ever.
+constexpr int kPassesWithoutCard = 3;
 constexpr const char* kCardPulledText = "卡已被拔出..請確認再試!";
 constexpr const char* kMessageCaption = "訊息";
 
@@ -41,6 +47,7 @@ std::int32_t RunReinsertProcedure(CardEngine& engine, const PinText& pin, Reinse
     // SCardContext but never release the one the dialog watches with.
     dialog.Context = engine.Process().SCardContext;
     dialog.ReaderName = engine.Process().ReaderName.Ansi();
+    int passesWithoutCard = 0;
     for (;;) {
         engine.DisconnectCard();  // eject; the result does not matter
         const std::int32_t shown = engine.Dialogs().RunModal(dialog);
@@ -52,9 +59,13 @@ std::int32_t RunReinsertProcedure(CardEngine& engine, const PinText& pin, Reinse
         switch (shown) {
             case kReinsertCancel: return engine.MapResult(code::kUserCancel);
             case kReinsertTimeLimit: return engine.MapResult(code::kConfirmTimeout);
-            case kReinsertNoCard: engine.Dialogs().MessageBox(AnsiOf(kCardPulledText), AnsiOf(kMessageCaption)); break;
+            case kReinsertNoCard:
+                engine.Dialogs().MessageBox(AnsiOf(kCardPulledText), AnsiOf(kMessageCaption));
+                if (++passesWithoutCard == kPassesWithoutCard) return engine.MapResult(code::kCardChanged);
+                continue;
             default: break;
         }
+        passesWithoutCard = 0;
         // A view that could not show the dialog at all answers a negative
         // value: showing it again would never end.
         if (shown < 0) return engine.MapResult(shown);

@@ -2,7 +2,8 @@
 // filled confirmation dialog, reconnect (one retry after 1000 ms), verify the
 // PIN, re-read the card, refuse another card (5035) and send the TAC command
 // through the engine's exchange. A dialog that found no card shows the
-// message box and starts a new pass. The result is a mapped code; on 0 the
+// message box and starts a new pass; the third such pass in a row ends the
+// procedure with 5035, the card removed. The result is a mapped code; on 0 the
 // card's TAC answer is the engine's last response.
 #pragma once
 

@@ -134,6 +134,18 @@ TEST_P(ReinsertOnReader, NoCardAtOpeningShowsTheMessageAndASecondPass) {
     EXPECT_EQ(CardGot().back(), TacBytes());
 }
 
+TEST_P(ReinsertOnReader, CardNeverBackEndsWith5035AfterThreeMessages) {
+    // Each dialog closes at once without a card, so the user can neither
+    // cancel nor wait for its countdown; acknowledging the message three
+    // times without putting the card in ends the procedure.
+    bench->Pull();
+    EXPECT_EQ(RunProcedure("1234"), code::kCardChanged);
+    EXPECT_EQ(ErrorInfo(), "Card is Changed or Remove. (5035)");
+    EXPECT_EQ(DialogResults(), (std::vector<std::int32_t>{kReinsertNoCard, kReinsertNoCard, kReinsertNoCard}));
+    EXPECT_EQ(user.scripted.OwnerlessMessageBoxes().size(), 3u);
+    EXPECT_TRUE(CardGot().empty());
+}
+
 TEST_P(ReinsertOnReader, OkWithTheCardGoneAgainShowsTheDialogAgainWithoutAMessage) {
     // OK pressed after the card came back and went again: both connections
     // fail, a new pass starts; its dialog finds no card (message), the user
