@@ -3,7 +3,8 @@
 # checked), SUMMARY (a line "N passed, 0 failed" must appear), LAUNCHER (a
 # command before the host, joined by "|": valgrind, whose logs are
 # LOGS.PID.log), BENCH_ENV (the PC/SC bench's bench.env: its assignments go
-# into the host's environment).
+# into the host's environment; the bench's cards are reset first, since an
+# earlier test may have left one pulled or steered).
 string(REPLACE "|" ";" args "${ARGS}")
 string(REPLACE "|" ";" launcher "${LAUNCHER}")
 if(NOT "${BENCH_ENV}" STREQUAL "")
@@ -13,6 +14,12 @@ if(NOT "${BENCH_ENV}" STREQUAL "")
       set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
     endif()
   endforeach()
+  get_filename_component(bench_dir "${BENCH_ENV}" DIRECTORY)
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../../../tools/bench/reset-cards "${bench_dir}"
+    RESULT_VARIABLE reset_rc TIMEOUT 30)
+  if(NOT reset_rc EQUAL 0)
+    message(FATAL_ERROR "the PC/SC bench's cards could not be reset: ${reset_rc}")
+  endif()
 endif()
 if(launcher)
   get_filename_component(log_dir "${LOGS}" DIRECTORY)

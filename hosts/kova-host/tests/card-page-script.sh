@@ -81,30 +81,9 @@ else
     source "$bench_dir/bench.env"
     set +a
 
-    # reset_card CONTROL CARD: the emulator on CONTROL holds CARD (of the bench's
-    # cards) with no steering left, and pcscd has read its ATR.
-    reset_card() {
-        local control="$1" card="$KOVA_BENCH_CARDS/$2" status line
-        ctl() { "$KOVA_BENCH_CTL" "$control" "$@" >/dev/null || fail "the emulator refused: $*"; }
-        status="$("$KOVA_BENCH_CTL" "$control" status)" || fail "no emulator answers on $control"
-        if [[ "$status" != *"inserted yes"* || "$status" != *"card $card"* ]]; then
-            ctl swap "$card"
-        fi
-        for line in restore clear-answers "user clear" clear-log "wire clear" "fail none"; do
-            # shellcheck disable=SC2086
-            ctl $line
-        done
-        for _ in $(seq 100); do
-            status="$("$KOVA_BENCH_CTL" "$control" status)"
-            [[ "$status" == *"inserted yes"* && "$status" == *"seen yes"* ]] && return 0
-            sleep 0.1
-        done
-        fail "the card on $control never came back: $status"
-    }
-    reset_cards() {
-        reset_card "$KOVA_BENCH_PLAIN_CONTROL" normal.card
-        reset_card "$KOVA_BENCH_SECOND_GEN_CONTROL" second-gen.card
-    }
+    # The bench's cards as they come, with no steering left (also after the
+    # script, for the next test).
+    reset_cards() { "$(dirname "$0")/../../../tools/bench/reset-cards" "$bench_dir" || fail "the bench's cards could not be reset"; }
     reset_cards
     trap reset_cards EXIT
 
