@@ -26,7 +26,11 @@ Exchanged ExchangeApdu(const CardChannel& channel, const ApduText& command, std:
     std::int32_t result = channel.card.Transmit(channel.handle, channel.header, send.data(), length, recv.data(), received);
 
     if (result == 0 && received > offered) result = scard::kInsufficientBuffer;
-    if (result == 0 && received < 2) result = scard::kCommDataLost;
+    // An answer too short for a status word, or ending in 00 00, which no card
+    // sends as one, is a broken exchange: 00 00 taken as the status would
+    // read as success.
+    if (result == 0 && (received < 2 || (recv[received - 2] == 0 && recv[received - 1] == 0)))
+        result = scard::kCommDataLost;
     if (result != 0) {
         received = 0;
         return Exchanged{result, {}};

@@ -146,11 +146,11 @@ TEST_F(Exchange, AFailedExchangeReturnsTheRawCodeAndTouchesNothing) {
     }
 }
 
-TEST_F(Exchange, AResponseWithoutAStatusWordIsACommunicationError) {
+TEST_F(Exchange, AResponseWithoutAStatusWordOrEndingIn0000IsACommunicationError) {
     constexpr std::int32_t kCommDataLost = static_cast<std::int32_t>(0x8010002Fu);
     card->AnswerNextRaw({0x6A, 0x82});
     t.engine.Transmit("00", "B2", "01", "0C", nullptr, nullptr, "00");
-    for (const Bytes& response : {Bytes{}, Bytes{0x66}}) {
+    for (const Bytes& response : {Bytes{}, Bytes{0x66}, Bytes{0x00, 0x00}, Bytes{0x5A, 0x90, 0x00, 0x00}}) {
         card->AnswerNextRaw(response);
         WriteErrorText(t.process, "untouched");
         EXPECT_EQ(t.engine.Transmit("00", "B2", "01", "0C", nullptr, nullptr, "00"), kCommDataLost);
