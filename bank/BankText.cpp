@@ -1,6 +1,9 @@
 #include "bank/BankText.h"
 
 #include <algorithm>
+#include <span>
+
+#include "layers/HexText.h"
 
 namespace kova::bank {
 namespace {
@@ -23,15 +26,7 @@ std::optional<Bytes> ParseHex(std::string_view text) {
 }
 
 std::string HexOf(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(2 * bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        hex.push_back(kDigits[b >> 4]);
-        hex.push_back(kDigits[b & 0x0F]);
-    }
-    return hex;
+    return ToHexText(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 bool IsDecimalDigits(std::string_view text) {

@@ -39,6 +39,7 @@
 
 #include "engine/CardEngine.h"
 #include "engine/MemberTable.h"
+#include "layers/ForwardingCardLayer.h"
 #include "engine/ProcessState.h"
 #include "layers/DialogLayer.h"
 #include "platform/linux/IconvCodec.h"
@@ -101,9 +102,9 @@ constexpr std::int32_t kAny = -1;  // a result the round does not check
 std::int64_t Held() { return heldBytes.load(std::memory_order_relaxed); }
 
 // The in-memory layer, with the contexts established on it and not released.
-class ContextWatch final : public kova::CardLayer {
+class ContextWatch final : public kova::ForwardingCardLayer {
 public:
-    explicit ContextWatch(kova::CardLayer& inner) : inner_(inner) {}
+    using ForwardingCardLayer::ForwardingCardLayer;
 
     // Releases every open context but `kept`; returns how many.
     std::size_t ReleaseAllBut(kova::ScardContext kept) {
@@ -113,7 +114,7 @@ public:
                 ++it;
                 continue;
             }
-            inner_.ReleaseContext(*it);
+            Inner().ReleaseContext(*it);
             it = open_.erase(it);
             ++n;
         }
@@ -121,39 +122,17 @@ public:
     }
 
     std::int32_t EstablishContext(std::uint32_t scope, kova::ScardContext& context) override {
-        const std::int32_t r = inner_.EstablishContext(scope, context);
+        const std::int32_t r = Inner().EstablishContext(scope, context);
         if (r == 0) open_.insert(context);
         return r;
     }
     std::int32_t ReleaseContext(kova::ScardContext context) override {
-        const std::int32_t r = inner_.ReleaseContext(context);
+        const std::int32_t r = Inner().ReleaseContext(context);
         if (r == 0) open_.erase(context);
         return r;
     }
-    std::int32_t ListReaders(kova::ScardContext context, char* buffer, std::uint32_t& length) override {
-        return inner_.ListReaders(context, buffer, length);
-    }
-    std::int32_t Connect(kova::ScardContext context, const std::string& reader, std::uint32_t shareMode,
-                         std::uint32_t preferred, kova::ScardHandle& handle, std::uint32_t& active) override {
-        return inner_.Connect(context, reader, shareMode, preferred, handle, active);
-    }
-    std::int32_t Disconnect(kova::ScardHandle handle, std::uint32_t disposition) override {
-        return inner_.Disconnect(handle, disposition);
-    }
-    std::int32_t Transmit(kova::ScardHandle handle, const kova::SendHeader& header, const std::uint8_t* send,
-                          std::uint32_t sendLength, std::uint8_t* recv, std::uint32_t& recvLength) override {
-        return inner_.Transmit(handle, header, send, sendLength, recv, recvLength);
-    }
-    std::int32_t GetStatusChange(kova::ScardContext context, std::uint32_t timeoutMs,
-                                 std::vector<kova::ReaderState>& states) override {
-        return inner_.GetStatusChange(context, timeoutMs, states);
-    }
-    std::optional<kova::SharedSessionBlock> ReadSharedSessionBlock() override { return inner_.ReadSharedSessionBlock(); }
-    void Sleep(std::uint32_t milliseconds) override { inner_.Sleep(milliseconds); }
-    std::uint32_t OsMajorVersion() override { return inner_.OsMajorVersion(); }
 
 private:
-    kova::CardLayer& inner_;
     std::set<kova::ScardContext> open_;
 };
 

@@ -26,6 +26,7 @@
 
 #include "card/wire/CardCommands.h"
 #include "engine/CardEngine.h"
+#include "layers/ForwardingCardLayer.h"
 #include "pcsc/Transmit.h"
 #include "platform/linux/IconvCodec.h"
 #include "platform/linux/LinuxKernelServices.h"
@@ -110,9 +111,9 @@ struct Counts {
 Counts Now() { return {allocations.load(), allocatedBytes.load(), liveBytes.load()}; }
 
 // Counts the APDUs that pass and, when asked, keeps the commands.
-class CountingLayer final : public kova::CardLayer {
+class CountingLayer final : public kova::ForwardingCardLayer {
 public:
-    explicit CountingLayer(kova::CardLayer& inner) : inner_(inner) {}
+    using ForwardingCardLayer::ForwardingCardLayer;
     std::uint64_t transmits = 0;
     std::uint64_t equipmentAllocations = 0, equipmentBytes = 0;
     std::int64_t equipmentLive = 0;
@@ -120,20 +121,6 @@ public:
     bool keep = false;
     std::vector<std::vector<std::uint8_t>> kept;
 
-    std::int32_t EstablishContext(std::uint32_t scope, kova::ScardContext& context) override {
-        return inner_.EstablishContext(scope, context);
-    }
-    std::int32_t ReleaseContext(kova::ScardContext context) override { return inner_.ReleaseContext(context); }
-    std::int32_t ListReaders(kova::ScardContext context, char* buffer, std::uint32_t& length) override {
-        return inner_.ListReaders(context, buffer, length);
-    }
-    std::int32_t Connect(kova::ScardContext context, const std::string& reader, std::uint32_t shareMode,
-                         std::uint32_t preferred, kova::ScardHandle& handle, std::uint32_t& active) override {
-        return inner_.Connect(context, reader, shareMode, preferred, handle, active);
-    }
-    std::int32_t Disconnect(kova::ScardHandle handle, std::uint32_t disposition) override {
-        return inner_.Disconnect(handle, disposition);
-    }
     std::int32_t Transmit(kova::ScardHandle handle, const kova::SendHeader& header, const std::uint8_t* send,
                           std::uint32_t sendLength, std::uint8_t* recv, std::uint32_t& recvLength) override {
         ++transmits;
@@ -144,7 +131,7 @@ public:
         const std::int64_t liveBefore = liveBytes.load();
         insideCardLayer = true;
         const auto start = std::chrono::steady_clock::now();
-        const std::int32_t r = inner_.Transmit(handle, header, send, sendLength, recv, recvLength);
+        const std::int32_t r = Inner().Transmit(handle, header, send, sendLength, recv, recvLength);
         transmitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         insideCardLayer = false;
         equipmentAllocations += allocations.load() - allocationsBefore;
@@ -152,16 +139,6 @@ public:
         equipmentLive += liveBytes.load() - liveBefore;
         return r;
     }
-    std::int32_t GetStatusChange(kova::ScardContext context, std::uint32_t timeoutMs,
-                                 std::vector<kova::ReaderState>& states) override {
-        return inner_.GetStatusChange(context, timeoutMs, states);
-    }
-    std::optional<kova::SharedSessionBlock> ReadSharedSessionBlock() override { return inner_.ReadSharedSessionBlock(); }
-    void Sleep(std::uint32_t milliseconds) override { inner_.Sleep(milliseconds); }
-    std::uint32_t OsMajorVersion() override { return inner_.OsMajorVersion(); }
-
-private:
-    kova::CardLayer& inner_;
 };
 
 kova::fisc::CardDescription NormalCard() {

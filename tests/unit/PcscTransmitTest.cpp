@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ResultCodes.h"
+#include "layers/ForwardingCardLayer.h"
 #include "pcsc/Transmit.h"
 #include "tests/unit/CardFixture.h"
 
@@ -188,37 +189,22 @@ TEST_F(Exchange, ResponsesUpTo272BytesFit) {
 // A reader that claims to have written more than it was offered (here more
 // than the whole receive buffer): the exchange refuses it and reads nothing
 // past the buffer.
-class OverlongReader final : public CardLayer {
+class OverlongReader final : public ForwardingCardLayer {
 public:
-    explicit OverlongReader(InMemoryCardLayer& inner) : inner_(inner) {}
+    using ForwardingCardLayer::ForwardingCardLayer;
     std::uint32_t claimed = 4000;
-    std::int32_t EstablishContext(std::uint32_t s, ScardContext& c) override { return inner_.EstablishContext(s, c); }
-    std::int32_t ReleaseContext(ScardContext c) override { return inner_.ReleaseContext(c); }
     std::int32_t ListReaders(ScardContext c, char* b, std::uint32_t& l) override {
-        const std::int32_t r = inner_.ListReaders(c, b, l);
+        const std::int32_t r = Inner().ListReaders(c, b, l);
         l = claimed;
         return r;
     }
-    std::int32_t Connect(ScardContext c, const std::string& r, std::uint32_t s, std::uint32_t p, ScardHandle& h,
-                         std::uint32_t& a) override {
-        return inner_.Connect(c, r, s, p, h, a);
-    }
-    std::int32_t Disconnect(ScardHandle h, std::uint32_t d) override { return inner_.Disconnect(h, d); }
     std::int32_t Transmit(ScardHandle h, const SendHeader& hd, const std::uint8_t* s, std::uint32_t sl,
                           std::uint8_t* r, std::uint32_t& rl) override {
-        const std::int32_t result = inner_.Transmit(h, hd, s, sl, r, rl);
+        const std::int32_t result = Inner().Transmit(h, hd, s, sl, r, rl);
         rl = claimed;
         return result;
     }
-    std::int32_t GetStatusChange(ScardContext c, std::uint32_t t, std::vector<ReaderState>& s) override {
-        return inner_.GetStatusChange(c, t, s);
-    }
     std::optional<SharedSessionBlock> ReadSharedSessionBlock() override { return std::nullopt; }
-    void Sleep(std::uint32_t ms) override { inner_.Sleep(ms); }
-    std::uint32_t OsMajorVersion() override { return inner_.OsMajorVersion(); }
-
-private:
-    InMemoryCardLayer& inner_;
 };
 
 TEST(ExchangeOverAnOverlongReader, NeverReadsPastTheBuffers) {
