@@ -579,26 +579,12 @@ cmd_pay() {
 # dialog user the same steps (kova-host --dialog-user): the same lines and
 # exit code as under cscript. Its dialogs print to NAME.host-dialogs.log.
 pay_on_host() {
-    local host="$1" js="$2" wanted="$3" wantedRc="$4" name steps log got rc action opened
+    local host="$1" js="$2" wanted="$3" wantedRc="$4" name steps log got rc opened
     name="$(basename "$js" .js)"
     steps="$KOVA_WINE_DIR/$name.host-steps" log="$KOVA_WINE_DIR/$name.host-dialogs.log"
-    local ctl="'$KOVA_BENCH_CTL' '$KOVA_BENCH_PLAIN_CONTROL'" digits=no j
-    for action in $(sed -n 's|^// dialog-user: ||p' "$js" | tr -d '\r'); do
-        if [[ "$digits" == yes ]]; then
-            # The terminal view takes a digit key as a click on its keypad key.
-            for ((j = 0; j < ${#action}; j++)); do echo "key ${action:j:1}"; done
-            digits=no
-            continue
-        fi
-        case $action in
-            pull) printf 'run %s pull >/dev/null\nwait 2\n' "$ctl" ;;
-            insert) printf 'run %s insert >/dev/null\nwait 2\n' "$ctl" ;;
-            other) printf 'run %s swap %s >/dev/null\nwait 2\n' "$ctl" "'$KOVA_BENCH_CARDS/other.card'" ;;
-            digits) digits=yes ;;
-            ok) echo "key Enter" ;;
-            cancel) echo "key Esc" ;;
-        esac
-    done >"$steps"
+    local ctl="'$KOVA_BENCH_CTL' '$KOVA_BENCH_PLAIN_CONTROL'"
+    "$KOVA_SOURCE_DIR/tools/bench/host-steps" "$js" "run $ctl pull >/dev/null" "run $ctl insert >/dev/null" \
+        "run $ctl swap '$KOVA_BENCH_CARDS/other.card' >/dev/null" >"$steps" || fail "no dialog-user steps for $js"
     reset_plain_card
     got="$(cd "$(dirname "$js")" && "$host" --dialog-user "$steps" --dialog-log "$log" "$js")"
     rc=$?

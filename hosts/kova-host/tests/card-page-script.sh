@@ -39,33 +39,11 @@ mkdir -p "$out_dir"
 steps="$out_dir/$name.$layer.host-steps" log="$out_dir/$name.$layer.host-dialogs.log"
 
 # write_steps PULL INSERT OTHER: the dialog user's steps from the script's
-# actions, PULL, INSERT and OTHER the lines that pull the card out, put it
-# back and put the other card in (empty: not on this layer). digits DIGITS
-# types each digit (the terminal view takes it as a click on its keypad
-# key); dismiss, cleared, ready and picture concern the Wine bench's look at
-# its windows and ask nothing of kova-host.
+# actions (tools/bench/host-steps), PULL, INSERT and OTHER the lines that pull
+# the card out, put it back and put the other card in (empty: not on this
+# layer).
 write_steps() {
-    local pull="$1" insert="$2" other="$3" action digits=no j
-    for action in $(sed -n 's|^// dialog-user: ||p' "$js" | tr -d '\r'); do
-        if [[ "$digits" == yes ]]; then
-            for ((j = 0; j < ${#action}; j++)); do echo "key ${action:j:1}"; done
-            digits=no
-            continue
-        fi
-        case $action in
-            pull) printf '%s\nwait 2\n' "$pull" ;;
-            insert) printf '%s\nwait 2\n' "$insert" ;;
-            other)
-                [[ -n "$other" ]] || fail "dialog-user action other is for the PC/SC bench only"
-                printf '%s\nwait 2\n' "$other"
-                ;;
-            digits) digits=yes ;;
-            ok) echo "key Enter" ;;
-            cancel) echo "key Esc" ;;
-            dismiss | cleared | ready | picture) ;;
-            *) fail "unknown dialog-user action $action" ;;
-        esac
-    done >"$steps"
+    "$(dirname "$0")/../../../tools/bench/host-steps" "$js" "$@" >"$steps" || fail "no dialog-user steps for $js"
 }
 
 if [[ "$layer" == memory ]]; then
