@@ -3,6 +3,7 @@
 #include <array>
 
 #include "card/wire/CardCommands.h"
+#include "pcsc/CommandRun.h"
 #include "card/CardReading.h"
 #include "card/wire/RecordFields.h"
 #include "engine/CardEngine.h"
@@ -11,23 +12,36 @@ namespace kova {
 
 std::int32_t CardEngine::ReadAuthInAcctNo() {
     using namespace card;
-    // Written in place: a value that reads as before makes no new copy.
-    for (auto& bank : AuthInBankNo) bank.AssignAscii(kEmptyBankNo);
-    for (auto& account : AuthInAccountNo) account.AssignAscii(kEmptyAccountNo);
+    // SELECT and the eight records: one run, read once it is over.
+    static const auto kCommands = [] {
+        CommandList<1 + kAuthInSlots> list;
+        list.Add(SelectFile(kAuthInFile));
+        for (int k = 0; k < kAuthInSlots; ++k) list.Add(ReadRecord(k + 1));
+        return list;
+    }();
+    const RunAnswers run(*this, kCommands);
+    const std::int32_t r = run.Result();
 
-    if (std::int32_t r = Send(*this, SelectFile(kAuthInFile))) return MapResult(r);
+    // Written in place: a value that reads as before makes no new copy. A
+    // slot without an account reads as zeros.
     std::int32_t count = 0;
     for (int k = 0; k < kAuthInSlots; ++k) {
-        const std::int32_t r = ReadInto(*this, ReadRecord(k + 1), [&](auto data) {
+        bool present = false;
+        run.Use(1 + k, [&](auto data) {
             std::array<std::uint8_t, kAuthInAccountNoField.length> account;
             CopyField(data, kAuthInAccountNoField, account);
             if (!IsAccountPresent(account)) return;
             ReadCharactersAt(data, kAuthInBankNoField, AuthInBankNo[k]);
             ReadCharacters(account, AuthInAccountNo[k]);
+            present = true;
             ++count;
         });
-        if (r) return MapResult(r);
+        if (!present) {
+            AuthInBankNo[k].AssignAscii(kEmptyBankNo);
+            AuthInAccountNo[k].AssignAscii(kEmptyAccountNo);
+        }
     }
+    if (r) return MapResult(r);
     AuthInCount = count;
     return MapResult(0);
 }

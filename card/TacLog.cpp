@@ -1,7 +1,7 @@
 // ReadTACLog: the card's last transactions, EF 1080 records 1 to 10, each
 // whole as hex digits. Only for a verified card holder.
 #include "card/wire/CardCommands.h"
-#include "pcsc/Transmit.h"
+#include "pcsc/CommandRun.h"
 #include "card/CardReading.h"
 #include "card/wire/RecordFields.h"
 #include "engine/CardEngine.h"
@@ -13,12 +13,18 @@ std::int32_t CardEngine::ReadTACLog() {
     using namespace card;
     if (!process_.InquiryDone && !process_.PinVerified) return MapResult(code::kPinNotVerified);
 
-    if (std::int32_t r = Send(*this, SelectFile(kTacLogFile))) return MapResult(r);
-    for (int k = 0; k < kTacLogFile.records; ++k) {
-        const std::int32_t r =
-            ReadInto(*this, ReadRecord(k + 1), [&](auto data) { ReadHexDigits(data, TACLog[k]); });
-        if (r) return MapResult(r);
-    }
+    // SELECT and the records: one run, read once it is over.
+    static const auto kCommands = [] {
+        CommandList<1 + kTacLogFile.records> list;
+        list.Add(SelectFile(kTacLogFile));
+        for (int k = 0; k < kTacLogFile.records; ++k) list.Add(ReadRecord(k + 1));
+        return list;
+    }();
+    const RunAnswers run(*this, kCommands);
+    const std::int32_t r = run.Result();
+    for (int k = 0; k < kTacLogFile.records; ++k)
+        run.Use(1 + k, [&](auto data) { ReadHexDigits(data, TACLog[k]); });
+    if (r) return MapResult(r);
     return MapResult(0);
 }
 

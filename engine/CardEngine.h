@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "crypto/CRijndael.h"
 #include "engine/PinText.h"
@@ -18,6 +19,8 @@ namespace kova {
 
 inline constexpr std::uint32_t kRecvLengthDefault = 272;
 inline constexpr std::size_t kApduBufferSize = 1024;
+// The longest run of commands sent back to back (ReadBasicData's twelve).
+inline constexpr std::size_t kMaxRunCommands = 12;
 
 class CardEngine {
 public:
@@ -28,6 +31,8 @@ public:
     CardLayer& Card() { return card_; }
     DialogLayer& Dialogs() { return dialogs_; }
     ProcessState& Process() { return process_; }
+    // Where a run of commands keeps its answers until it is over.
+    std::span<std::uint8_t> AnswerRoom() { return answerRoom_; }
 
     // ---- Result codes and texts (the rows are in ResultTexts.cpp) ----
     // The code for `raw`; its text replaces ErrorText.
@@ -177,6 +182,7 @@ private:
     CardLayer& card_;
     DialogLayer& dialogs_;
     ProcessState& process_;
+    std::array<std::uint8_t, kMaxRunCommands * kRecvLengthDefault> answerRoom_{};
 };
 
 }  // namespace kova

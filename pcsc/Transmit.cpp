@@ -26,15 +26,21 @@ std::int32_t Send(CardEngine& engine, const ApduText& command) {
     const Exchanged answer = ExchangeApdu(channel, command, engine.SendBuffer,
                                           std::span(engine.RecvBuffer).first(kRecvLengthDefault), engine.RecvLength);
     if (answer.result != 0) return answer.result;
+    NoteStatus(engine, answer.response.status);
+    return StatusResult(engine, answer.response.status);
+}
 
-    const std::uint16_t sw = answer.response.status;
-    const std::uint8_t swBytes[] = {static_cast<std::uint8_t>(sw >> 8), static_cast<std::uint8_t>(sw)};
-    char swDigits[4];
-    engine.shSW12.AssignAscii(ToHexText(swBytes, swDigits));
+void NoteStatus(CardEngine& engine, std::uint16_t status) {
+    const std::uint8_t bytes[] = {static_cast<std::uint8_t>(status >> 8), static_cast<std::uint8_t>(status)};
+    char digits[4];
+    engine.shSW12.AssignAscii(ToHexText(bytes, digits));
+}
+
+std::int32_t StatusResult(CardEngine& engine, std::uint16_t status) {
     // The card's status 66 02 counts as success and leaves ErrorText alone.
     // Only the status word counts: data that begin with 66 02 are data.
-    if (sw == kStatusCountedAsSuccess) return 0;
-    return engine.MapResult(sw);
+    if (status == kStatusCountedAsSuccess) return 0;
+    return engine.MapResult(status);
 }
 
 std::optional<CardResponse> LastResponse(const CardEngine& engine) {

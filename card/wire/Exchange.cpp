@@ -13,17 +13,12 @@ std::optional<CardResponse> ResponseIn(std::span<const std::uint8_t> buffer, std
     return CardResponse{buffer.first(received - 2), status};
 }
 
-Exchanged ExchangeApdu(const CardChannel& channel, const ApduText& command, std::span<std::uint8_t> send,
-                       std::span<std::uint8_t> recv, std::uint32_t& received) {
-    // The command bytes go once sent, also when the card layer throws.
-    struct Wiper {
-        std::span<std::uint8_t> bytes;
-        ~Wiper() { SecureWipe(bytes.data(), bytes.size()); }
-    } wiper{send.first(BuildCommandApdu(command, send))};
-    const auto length = static_cast<std::uint32_t>(wiper.bytes.size());
+Exchanged ExchangeBytes(const CardChannel& channel, std::span<const std::uint8_t> command,
+                        std::span<std::uint8_t> recv, std::uint32_t& received) {
     const auto offered = static_cast<std::uint32_t>(recv.size());
     received = offered;
-    std::int32_t result = channel.card.Transmit(channel.handle, channel.header, send.data(), length, recv.data(), received);
+    std::int32_t result = channel.card.Transmit(channel.handle, channel.header, command.data(),
+                                                static_cast<std::uint32_t>(command.size()), recv.data(), received);
 
     if (result == 0 && received > offered) result = scard::kInsufficientBuffer;
     // An answer too short for a status word, or ending in 00 00, which no card
@@ -36,6 +31,16 @@ Exchanged ExchangeApdu(const CardChannel& channel, const ApduText& command, std:
         return Exchanged{result, {}};
     }
     return Exchanged{0, *ResponseIn(recv, received)};
+}
+
+Exchanged ExchangeApdu(const CardChannel& channel, const ApduText& command, std::span<std::uint8_t> send,
+                       std::span<std::uint8_t> recv, std::uint32_t& received) {
+    // The command bytes go once sent, also when the card layer throws.
+    struct Wiper {
+        std::span<std::uint8_t> bytes;
+        ~Wiper() { SecureWipe(bytes.data(), bytes.size()); }
+    } wiper{send.first(BuildCommandApdu(command, send))};
+    return ExchangeBytes(channel, wiper.bytes, recv, received);
 }
 
 }  // namespace kova

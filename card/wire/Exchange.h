@@ -39,14 +39,19 @@ struct Exchanged {
 // word; never more than the buffer holds.
 std::optional<CardResponse> ResponseIn(std::span<const std::uint8_t> buffer, std::uint32_t length);
 
+// Sends command bytes already built. The card is offered all of `recv`;
+// `received` holds recv's size during the call and the answer's length after
+// it. An answer under two bytes (no status word) or ending in 00 00 is a
+// broken exchange (8010002F), one longer than offered does not fit
+// (80100008): both are refused like a failed exchange, and after any failure `received` is 0, so
+// nothing reads what the card layer claimed.
+Exchanged ExchangeBytes(const CardChannel& channel, std::span<const std::uint8_t> command,
+                        std::span<std::uint8_t> recv, std::uint32_t& received);
+
 // Builds `command` at the start of `send` (at least kMaxCommandApdu bytes),
 // sends it and wipes the bytes it built (a command may carry a PIN block),
 // also when the card layer throws; the rest of `send` is not touched. The
-// card is offered all of `recv`; `received` holds recv's size during the call
-// and the answer's length after it. An answer under two bytes has no status word
-// (8010002F), one longer than offered does not fit (80100008): both are
-// refused like a failed exchange, and after any failure `received` is 0, so
-// nothing reads what the card layer claimed.
+// exchange is that of ExchangeBytes.
 Exchanged ExchangeApdu(const CardChannel& channel, const ApduText& command, std::span<std::uint8_t> send,
                        std::span<std::uint8_t> recv, std::uint32_t& received);
 
