@@ -120,9 +120,13 @@ public:
     double transmitSeconds = 0;  // inside the layer's Transmit
     bool keep = false;
     std::vector<std::vector<std::uint8_t>> kept;
+    // Off: every call goes straight to the layer below, counted and timed by
+    // nothing (the engine as the page runs it).
+    bool watching = true;
 
     std::int32_t Transmit(kova::ScardHandle handle, const kova::SendHeader& header, const std::uint8_t* send,
                           std::uint32_t sendLength, std::uint8_t* recv, std::uint32_t& recvLength) override {
+        if (!watching) return Inner().Transmit(handle, header, send, sendLength, recv, recvLength);
         ++transmits;
         if (keep) kept.emplace_back(send, send + sendLength);
         // What the reader and the card behind it allocate is test equipment,
@@ -292,12 +296,27 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// ReadBasicData through the engine against its own APDUs sent raw on the
-// engine's connection, paired call by call: every pair is one engine call and
-// one raw run of the same APDUs back to back (which goes first alternates), so
-// the machine's load falls on both alike. A round's ratio is the median of its
-// pairs' ratios; the figure is the median of `rounds` rounds of `perRound`
-// pairs, with the rounds' spread.
+// Rounds of pairs: every pair is one engine call and one raw run of the same
+// APDUs back to back, and which goes first alternates, so the machine's load
+// falls on both alike. `pair` runs one side and returns its seconds.
+template <typename Pair>
+void PairedRounds(int rounds, int perRound, Pair pair) {
+    for (int r = 0; r < rounds; ++r)
+        for (int i = 0; i < perRound; ++i) {
+            const bool engineFirst = (r + i) % 2 == 0;
+            pair(r, engineFirst);
+            pair(r, !engineFirst);
+        }
+}
+
+// ReadBasicData through the engine against its own APDUs sent raw with
+// SCardTransmit on the engine's connection. The ratio comes from pairs in
+// which neither side carries anything of the bench's: the engine runs on the
+// PC/SC layer as the page runs it, the raw side is the bare loop. A round's
+// ratio is the median of its pairs' ratios; the figure is the median of
+// `rounds` rounds of `perRound` pairs, with the rounds' spread. Where the
+// time goes comes from rounds of their own, with the time inside each
+// exchange read on both sides.
 void PcscFigures(const char* reader, int rounds, int perRound) {
     kova::LinuxKernelServices kernel;
     kova::PcscCardLayer pcsc(kernel);
@@ -310,53 +329,74 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
     const auto handle = static_cast<SCARDHANDLE>(stack.process.CardHandle);
     const SCARD_IO_REQUEST* pci = stack.engine->ActiveProtocol == SCARD_PROTOCOL_T1 ? SCARD_PCI_T1 : SCARD_PCI_T0;
     std::uint8_t recv[272];
-    // Timed like the engine's exchanges in CountingLayer: the time inside
-    // SCardTransmit apart, so both sides carry the same clock readings.
-    double rawInside = 0;
-    const auto raw = [&] {
-        for (const auto& apdu : apdus) {
-            DWORD length = sizeof recv;
-            const auto start = Clock::now();
-            const LONG rc =
-                SCardTransmit(handle, pci, apdu.data(), static_cast<DWORD>(apdu.size()), nullptr, recv, &length);
-            rawInside += std::chrono::duration<double>(Clock::now() - start).count();
-            if (rc != SCARD_S_SUCCESS) {
-                std::fprintf(stderr, "SCardTransmit answered %lx\n", static_cast<unsigned long>(rc));
-                std::exit(1);
-            }
+    const auto send = [&](const std::vector<std::uint8_t>& apdu) {
+        DWORD length = sizeof recv;
+        const LONG rc = SCardTransmit(handle, pci, apdu.data(), static_cast<DWORD>(apdu.size()), nullptr, recv, &length);
+        if (rc != SCARD_S_SUCCESS) {
+            std::fprintf(stderr, "SCardTransmit answered %lx\n", static_cast<unsigned long>(rc));
+            std::exit(1);
         }
     };
     const auto seconds = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
 
-    std::vector<double> roundRatios, engineUs, rawUs, ownUs, rawOwnUs, layerRatios;
-    for (int r = 0; r < rounds; ++r) {
-        std::vector<double> pairRatios;
-        for (int i = 0; i < perRound; ++i) {
-            double engine = 0, rawSide = 0, inLayer = 0, inRaw = 0;
-            for (int side = 0; side < 2; ++side) {
-                const bool engineSide = (side == 0) == ((r + i) % 2 == 0);  // who goes first alternates
-                const double layerBefore = stack.counting.transmitSeconds;
-                const auto start = Clock::now();
-                if (engineSide) {
-                    Check(stack.engine->ReadBasicData(), "ReadBasicData");
-                    engine = seconds(start);
-                    inLayer = stack.counting.transmitSeconds - layerBefore;
-                } else {
-                    const double rawBefore = rawInside;
-                    raw();
-                    rawSide = seconds(start);
-                    inRaw = rawInside - rawBefore;
-                }
-            }
-            pairRatios.push_back(engine / rawSide);
-            layerRatios.push_back(inLayer / inRaw);
-            rawOwnUs.push_back((rawSide - inRaw) * 1e6);
+    // The ratio: nothing of the bench's between or inside the exchanges.
+    stack.counting.watching = false;
+    std::vector<std::vector<double>> pairRatios(static_cast<std::size_t>(rounds));
+    std::vector<double> engineUs, rawUs;
+    double engine = 0, rawSide = 0;
+    bool engineDone = false, rawDone = false;
+    PairedRounds(rounds, perRound, [&](int r, bool engineSide) {
+        const auto start = Clock::now();
+        if (engineSide) {
+            Check(stack.engine->ReadBasicData(), "ReadBasicData");
+            engine = seconds(start);
+            engineDone = true;
+        } else {
+            for (const auto& apdu : apdus) send(apdu);
+            rawSide = seconds(start);
+            rawDone = true;
+        }
+        if (engineDone && rawDone) {
+            pairRatios[static_cast<std::size_t>(r)].push_back(engine / rawSide);
             engineUs.push_back(engine * 1e6);
             rawUs.push_back(rawSide * 1e6);
-            ownUs.push_back((engine - inLayer) * 1e6);
+            engineDone = rawDone = false;
         }
-        roundRatios.push_back(Median(pairRatios));
-    }
+    });
+    std::vector<double> roundRatios;
+    for (const auto& round : pairRatios) roundRatios.push_back(Median(round));
+
+    // Where the time goes: the clock read around every exchange on both sides.
+    stack.counting.watching = true;
+    std::vector<double> ownUs, rawOwnUs, layerRatios;
+    double inLayer = 0, inRaw = 0;
+    engineDone = rawDone = false;
+    PairedRounds(rounds, perRound, [&](int, bool engineSide) {
+        const auto start = Clock::now();
+        if (engineSide) {
+            const double layerBefore = stack.counting.transmitSeconds;
+            Check(stack.engine->ReadBasicData(), "ReadBasicData");
+            engine = seconds(start);
+            inLayer = stack.counting.transmitSeconds - layerBefore;
+            engineDone = true;
+        } else {
+            inRaw = 0;
+            for (const auto& apdu : apdus) {
+                const auto sent = Clock::now();
+                send(apdu);
+                inRaw += seconds(sent);
+            }
+            rawSide = seconds(start);
+            rawDone = true;
+        }
+        if (engineDone && rawDone) {
+            layerRatios.push_back(inLayer / inRaw);
+            ownUs.push_back((engine - inLayer) * 1e6);
+            rawOwnUs.push_back((rawSide - inRaw) * 1e6);
+            engineDone = rawDone = false;
+        }
+    });
+
     std::printf("\npcscd + vpcd, reader \"%s\" (%d rounds of %d pairs: one engine call and one raw run of its\n"
                 "APDUs back to back, who goes first alternating; medians)\n",
                 reader, rounds, perRound);
@@ -366,6 +406,7 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
                 "                                                  rounds from %.3f to %.3f)\n",
                 Median(roundRatios), *std::min_element(roundRatios.begin(), roundRatios.end()),
                 *std::max_element(roundRatios.begin(), roundRatios.end()));
+    std::printf("  with the clock read around every exchange, in rounds of their own:\n");
     std::printf("  time between the exchanges            %9.1f us a call (engine: outside the card layer's\n"
                 "                                                  Transmit)  raw: %.1f us\n",
                 Median(ownUs), Median(rawOwnUs));
