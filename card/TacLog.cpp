@@ -2,7 +2,6 @@
 // whole as hex digits. Only for a verified card holder.
 #include "card/wire/CardCommands.h"
 #include "pcsc/CommandRun.h"
-#include "card/CardReading.h"
 #include "card/wire/RecordFields.h"
 #include "engine/CardEngine.h"
 #include "engine/ResultCodes.h"
@@ -24,8 +23,7 @@ std::int32_t CardEngine::ReadTACLog() {
     const std::int32_t r = run.Result();
     for (int k = 0; k < kTacLogFile.records; ++k)
         run.Use(1 + k, [&](auto data) { ReadHexDigits(data, TACLog[k]); });
-    if (r) return MapResult(r);
-    return MapResult(0);
+    return MapResult(r);
 }
 
 }  // namespace kova
