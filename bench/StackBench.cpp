@@ -120,13 +120,9 @@ public:
     double transmitSeconds = 0;  // inside the layer's Transmit
     bool keep = false;
     std::vector<std::vector<std::uint8_t>> kept;
-    // Off: every call goes straight to the layer below, counted and timed by
-    // nothing (the engine as the page runs it).
-    bool watching = true;
 
     std::int32_t Transmit(kova::ScardHandle handle, const kova::SendHeader& header, const std::uint8_t* send,
                           std::uint32_t sendLength, std::uint8_t* recv, std::uint32_t& recvLength) override {
-        if (!watching) return Inner().Transmit(handle, header, send, sendLength, recv, recvLength);
         ++transmits;
         if (keep) kept.emplace_back(send, send + sendLength);
         // What the reader and the card behind it allocate is test equipment,
@@ -312,7 +308,7 @@ void PairedRounds(int rounds, int perRound, Pair pair) {
 // ReadBasicData through the engine against its own APDUs sent raw with
 // SCardTransmit on the engine's connection. The ratio comes from pairs in
 // which neither side carries anything of the bench's: the engine runs on the
-// PC/SC layer as the page runs it, the raw side is the bare loop. A round's
+// PC/SC layer itself as a page runs it, the raw side is the bare loop. A round's
 // ratio is the median of its pairs' ratios; the figure is the median of
 // `rounds` rounds of `perRound` pairs, with the rounds' spread. Where the
 // time goes comes from rounds of their own, with the time inside each
@@ -339,8 +335,11 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
     };
     const auto seconds = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
 
-    // The ratio: nothing of the bench's between or inside the exchanges.
-    stack.counting.watching = false;
+    // The ratio: nothing of the bench's between or inside the exchanges. A
+    // second engine on the PC/SC layer itself, with the same process state
+    // (the same connection), as a page runs it.
+    kova::CardEngine direct(pcsc, stack.dialogs, stack.process);
+    direct.ActiveProtocol = stack.engine->ActiveProtocol;
     std::vector<std::vector<double>> pairRatios(static_cast<std::size_t>(rounds));
     std::vector<double> engineUs, rawUs;
     double engine = 0, rawSide = 0;
@@ -348,7 +347,7 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
     PairedRounds(rounds, perRound, [&](int r, bool engineSide) {
         const auto start = Clock::now();
         if (engineSide) {
-            Check(stack.engine->ReadBasicData(), "ReadBasicData");
+            Check(direct.ReadBasicData(), "ReadBasicData");
             engine = seconds(start);
             engineDone = true;
         } else {
@@ -367,7 +366,6 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
     for (const auto& round : pairRatios) roundRatios.push_back(Median(round));
 
     // Where the time goes: the clock read around every exchange on both sides.
-    stack.counting.watching = true;
     std::vector<double> ownUs, rawOwnUs, layerRatios;
     double inLayer = 0, inRaw = 0;
     engineDone = rawDone = false;
