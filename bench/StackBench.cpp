@@ -416,7 +416,7 @@ void PcscFigures(const char* reader, int rounds, int perRound) {
 
 int main(int argc, char** argv) {
     long calls = 20000;
-    int rounds = 15, perRound = 100;
+    int rounds = 31, perRound = 200;
     const char* where = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--where") == 0) where = argv[i + 1];
