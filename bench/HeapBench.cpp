@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/GlibcAllocation.h"
 #include "engine/CardEngine.h"
 #include "engine/MemberTable.h"
 #include "layers/ForwardingCardLayer.h"
@@ -49,14 +50,6 @@
 #include "tools/fisc-card/Steering.h"
 
 // ---- the counting allocator (this binary only): the bytes held ----
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
 
 namespace {
 std::atomic<std::int64_t> heldBytes{0};

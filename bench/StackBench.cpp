@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/GlibcAllocation.h"
 #include "card/wire/CardCommands.h"
 #include "engine/CardEngine.h"
 #include "layers/ForwardingCardLayer.h"
@@ -36,14 +37,6 @@
 #include "tools/fisc-card/FiscCard.h"
 
 // ---- the counting allocator (this binary only) ----
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
 
 namespace {
 std::atomic<std::uint64_t> allocations{0};

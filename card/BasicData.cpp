@@ -2,11 +2,11 @@
 // card number from EF 1001.
 #include <array>
 
-#include "card/wire/CardCommands.h"
-#include "pcsc/CommandRun.h"
 #include "card/CardReading.h"
+#include "card/wire/CardCommands.h"
 #include "card/wire/RecordFields.h"
 #include "engine/CardEngine.h"
+#include "pcsc/CommandRun.h"
 
 namespace kova {
 

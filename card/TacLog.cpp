@@ -1,10 +1,10 @@
 // ReadTACLog: the card's last transactions, EF 1080 records 1 to 10, each
 // whole as hex digits. Only for a verified card holder.
 #include "card/wire/CardCommands.h"
-#include "pcsc/CommandRun.h"
 #include "card/wire/RecordFields.h"
 #include "engine/CardEngine.h"
 #include "engine/ResultCodes.h"
+#include "pcsc/CommandRun.h"
 
 namespace kova {
 

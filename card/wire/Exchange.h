@@ -43,8 +43,8 @@ std::optional<CardResponse> ResponseIn(std::span<const std::uint8_t> buffer, std
 // `received` holds recv's size during the call and the answer's length after
 // it. An answer under two bytes (no status word) or ending in 00 00 is a
 // broken exchange (8010002F), one longer than offered does not fit
-// (80100008): both are refused like a failed exchange, and after any failure `received` is 0, so
-// nothing reads what the card layer claimed.
+// (80100008): both are refused like a failed exchange, and after any failure
+// `received` is 0, so nothing reads what the card layer claimed.
 Exchanged ExchangeBytes(const CardChannel& channel, std::span<const std::uint8_t> command,
                         std::span<std::uint8_t> recv, std::uint32_t& received);
 
